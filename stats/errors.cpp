@@ -1,0 +1,22 @@
+#include "errors.h"
+
+#include "utf.h"
+
+namespace balohraf {
+
+StatsError::StatsError(std::u16string message)
+    : message_(std::move(message)), utf8_(Utf16ToUtf8(message_)) {}
+
+static std::u16string ConversionMessage(std::u16string_view text) {
+    constexpr std::u16string_view tail = u"' is not a valid floating point value";
+    std::u16string message;
+    message.reserve(text.size() + tail.size() + 1);
+    message += u'\'';
+    message += text;
+    message += tail;
+    return message;
+}
+
+ConversionError::ConversionError(std::u16string_view text) : StatsError(ConversionMessage(text)) {}
+
+} // namespace balohraf

@@ -1,0 +1,133 @@
+#include "grade_stats.h"
+
+#include "errors.h"
+#include "extended.h"
+
+#include <cmath>
+
+namespace balohraf {
+
+namespace {
+
+using Extended = long double;
+
+// Extended values nearest 0.16, 0.36 and 0.64.
+constexpr Extended kWeightInitial = 0xA3D70A3D70A3D70Ap-66L;
+constexpr Extended kWeightMiddle = 0xB851EB851EB851ECp-65L;
+constexpr Extended kWeightSufficient = 0xA3D70A3D70A3D70Ap-64L;
+
+[[noreturn]] void Fail(std::u16string_view message) { throw ArithmeticError(std::u16string(message)); }
+
+// The faults the extended unit would signal; with finite operands these are the only ones.
+Extended Checked(Extended result) {
+    if (std::isnan(result)) Fail(kInvalidOperation);
+    return result;
+}
+
+Extended Divide(Extended numerator, Extended denominator) {
+    if (denominator == 0 && numerator != 0 && std::isfinite(numerator)) Fail(kDivisionByZero);
+    return Checked(numerator / denominator);
+}
+
+class Producer {
+public:
+    explicit Producer(GradeResultSink sink) : sink_(sink) {}
+
+    // Rounds a complete result to double and hands it on before anything else is computed.
+    double Emit(GradeResult result, Extended value) {
+        const double stored = StoreDouble(value);
+        sink_.accept(sink_.context, result, stored);
+        return stored;
+    }
+
+private:
+    GradeResultSink sink_;
+};
+
+GradeResult Nth(GradeResult first, int offset) {
+    return static_cast<GradeResult>(static_cast<std::size_t>(first) + offset);
+}
+
+} // namespace
+
+void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
+    Producer out(sink);
+
+    Extended total = 0; // stays extended for the shares
+    for (double count : c) total = Checked(total + count);
+
+    double share[12];
+    for (int g = 0; g < 12; ++g)
+        share[g] = out.Emit(Nth(GradeResult::GradeShare1, g), Checked(Divide(c[g], total) * 100));
+
+    double level[4];
+    for (int l = 0; l < 4; ++l) {
+        const Extended sum = Checked(Checked(Extended(c[3 * l]) + c[3 * l + 1]) + c[3 * l + 2]);
+        level[l] = out.Emit(Nth(GradeResult::LevelCountInitial, l), sum);
+    }
+
+    const double pupils = out.Emit(GradeResult::PupilTotal, total);
+
+    for (int l = 0; l < 4; ++l) {
+        const Extended sum =
+            Checked(Checked(Extended(share[3 * l]) + share[3 * l + 1]) + share[3 * l + 2]);
+        out.Emit(Nth(GradeResult::LevelShareInitial, l), sum);
+    }
+
+    // The weighted sum starts 2*c2 + c1 + 3*c3, then runs on upwards.
+    Extended weighted = Checked(Checked(2 * Extended(c[1])) + c[0]);
+    for (int g = 3; g <= 12; ++g) weighted = Checked(weighted + Checked(g * Extended(c[g - 1])));
+    const Extended twelvePupils = Checked(12 * Extended(pupils));
+
+    out.Emit(GradeResult::MeanGrade, Divide(weighted, pupils));
+    out.Emit(GradeResult::ResultCoefficient, Divide(weighted, twelvePupils));
+
+    Extended learning = Checked(kWeightInitial * level[0]);
+    learning = Checked(learning + Checked(kWeightMiddle * level[1]));
+    learning = Checked(learning + Checked(kWeightSufficient * level[2]));
+    learning = Checked(learning + level[3]);
+    out.Emit(GradeResult::LearningCoefficient, Divide(learning, pupils));
+
+    Extended quality = Checked(12 * Extended(c[11])); // from grade 12 down to grade 7
+    for (int g = 11; g >= 7; --g) quality = Checked(quality + Checked(g * Extended(c[g - 1])));
+    out.Emit(GradeResult::QualityCoefficient, Divide(quality, twelvePupils));
+}
+
+GradeStats ComputeGradeStats(const GradeCount& counts) {
+    GradeStats stats;
+    ComputeGradeStats(counts, [&](GradeResult r, double v) { stats[r] = v; });
+    return stats;
+}
+
+double& GradeStats::operator[](GradeResult r) noexcept {
+    const auto i = static_cast<std::size_t>(r);
+    if (i < 12) return gradeShare[i];
+    if (i < 16) return levelCount[i - 12];
+    if (i == 16) return pupilTotal;
+    if (i < 21) return levelShare[i - 17];
+    switch (r) {
+    case GradeResult::MeanGrade: return meanGrade;
+    case GradeResult::ResultCoefficient: return resultCoefficient;
+    case GradeResult::LearningCoefficient: return learningCoefficient;
+    default: return qualityCoefficient;
+    }
+}
+
+double GradeStats::operator[](GradeResult r) const noexcept {
+    return const_cast<GradeStats&>(*this)[r];
+}
+
+std::string_view GradeResultKey(GradeResult r) noexcept {
+    static constexpr std::string_view keys[kGradeResultCount] = {
+        "grade_share_1", "grade_share_2", "grade_share_3", "grade_share_4", "grade_share_5",
+        "grade_share_6", "grade_share_7", "grade_share_8", "grade_share_9", "grade_share_10",
+        "grade_share_11", "grade_share_12", "level_count_initial", "level_count_middle",
+        "level_count_sufficient", "level_count_high", "pupil_total", "level_share_initial",
+        "level_share_middle", "level_share_sufficient", "level_share_high", "mean_grade",
+        "result_coefficient", "learning_coefficient", "quality_coefficient",
+    };
+    const auto i = static_cast<std::size_t>(r);
+    return i < kGradeResultCount ? keys[i] : std::string_view{};
+}
+
+} // namespace balohraf

@@ -1,0 +1,180 @@
+// Runs every row of the conformance tables: parse.tsv, format.tsv and compute.tsv, each
+// computed by an exact model of the number-text and statistics rules.
+#include "errors.h"
+#include "grade_stats.h"
+#include "number_text.h"
+#include "utf.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace balohraf {
+namespace {
+
+using Row = std::vector<std::string>;
+
+// Cells are escaped: \\ \t \n \r and \xHH; everything else is UTF-8 as it stands.
+std::string Unescape(const std::string& cell) {
+    std::string out;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\' || i + 1 == cell.size()) {
+            out += cell[i];
+            continue;
+        }
+        const char c = cell[++i];
+        switch (c) {
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 'x':
+            out += static_cast<char>(std::stoi(cell.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+struct Table {
+    std::vector<std::string> columns;
+    std::vector<Row> rows;
+    std::size_t Column(const std::string& name) const {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == name) return i;
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    }
+};
+
+Table Load(const std::string& name) {
+    Table table;
+    std::ifstream in(std::string(BALOHRAF_TEST_DATA) + "/" + name);
+    EXPECT_TRUE(in) << name;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        Row row;
+        std::stringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, '\t')) row.push_back(Unescape(cell));
+        if (line.ends_with('\t')) row.emplace_back();
+        if (header) {
+            table.columns = row;
+            header = false;
+        } else {
+            table.rows.push_back(row);
+        }
+    }
+    return table;
+}
+
+double FromBits(const std::string& hex) { return std::bit_cast<double>(std::stoull(hex, nullptr, 16)); }
+
+std::string Bits(double value) {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+    return buffer;
+}
+
+char32_t Separator(const std::string& cell) { return Utf8ToUtf16(cell)[0]; }
+
+// Mismatches are collected so one run shows how many rows fail, not just the first.
+class Mismatches {
+public:
+    void Add(const Row& row, const std::string& what) {
+        if (++count_ <= 20) ADD_FAILURE() << "row " << row[0] << ": " << what;
+    }
+    ~Mismatches() { EXPECT_EQ(count_, 0) << "rows that do not match"; }
+
+private:
+    int count_ = 0;
+};
+
+TEST(Conformance, Parse) {
+    const Table t = Load("parse.tsv");
+    ASSERT_GT(t.rows.size(), 0u);
+    const auto sep = t.Column("sep"), text = t.Column("text"), outcome = t.Column("outcome"),
+               bits = t.Column("bits"), message = t.Column("message");
+    Mismatches bad;
+    for (const Row& row : t.rows) {
+        const std::u16string input = Utf8ToUtf16(row[text]);
+        std::string got;
+        try {
+            const double value = ParseCount(input, Separator(row[sep]));
+            got = "ok " + Bits(value);
+        } catch (const ConversionError& e) {
+            got = std::string("invalid ") + e.what();
+        } catch (const ArithmeticError& e) {
+            got = std::string("overflow ") + e.what();
+        }
+        const std::string& o = row[outcome];
+        const std::string want = o == "ok" ? "ok " + row[bits] : o + " " + row[message];
+        if (got != want) bad.Add(row, "want [" + want + "] got [" + got + "]");
+    }
+}
+
+TEST(Conformance, Format) {
+    const Table t = Load("format.tsv");
+    ASSERT_GT(t.rows.size(), 0u);
+    const auto sep = t.Column("sep"), bits = t.Column("bits"), fixed = t.Column("fixed"),
+               general = t.Column("general");
+    Mismatches bad;
+    for (const Row& row : t.rows) {
+        const double value = FromBits(row[bits]);
+        const char32_t s = Separator(row[sep]);
+        const std::string f = Utf16ToUtf8(FormatFixed(value, s));
+        const std::string g = Utf16ToUtf8(FormatGeneral(value, s));
+        if (f != row[fixed]) bad.Add(row, "fixed want " + row[fixed] + " got " + f);
+        if (g != row[general]) bad.Add(row, "general want " + row[general] + " got " + g);
+    }
+}
+
+TEST(Conformance, Compute) {
+    const Table t = Load("compute.tsv");
+    ASSERT_GT(t.rows.size(), 0u);
+    const auto sep = t.Column("sep"), c1 = t.Column("c1"), t1 = t.Column("t1"),
+               nresults = t.Column("nresults"), r1 = t.Column("r1"), error = t.Column("error");
+    Mismatches bad;
+    for (const Row& row : t.rows) {
+        const char32_t s = Separator(row[sep]);
+        GradeCount counts{};
+        for (int g = 0; g < 12; ++g) {
+            counts[g] = FromBits(row[c1 + g]);
+            const std::string& text = row[t1 + g];
+            if (text == "-") continue;
+            try {
+                if (Bits(ParseCount(Utf8ToUtf16(text), s)) != row[c1 + g])
+                    bad.Add(row, "count text " + text + " reads differently");
+            } catch (const std::exception& e) {
+                bad.Add(row, "count text " + text + ": " + e.what());
+            }
+        }
+        std::vector<std::string> got;
+        std::string failure = "-";
+        try {
+            ComputeGradeStats(counts, [&](GradeResult r, double v) {
+                if (static_cast<std::size_t>(r) != got.size()) bad.Add(row, "out of order");
+                got.push_back(Utf16ToUtf8(FormatFixed(v, s)));
+            });
+        } catch (const ArithmeticError& e) {
+            failure = e.what();
+        }
+        if (std::to_string(got.size()) != row[nresults])
+            bad.Add(row, "produced " + std::to_string(got.size()) + " want " + row[nresults]);
+        for (std::size_t i = 0; i < got.size() && i < kGradeResultCount; ++i)
+            if (got[i] != row[r1 + i])
+                bad.Add(row, "r" + std::to_string(i + 1) + " want " + row[r1 + i] + " got " + got[i]);
+        if (failure != row[error]) bad.Add(row, "error want " + row[error] + " got " + failure);
+    }
+}
+
+} // namespace
+} // namespace balohraf
