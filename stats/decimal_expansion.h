@@ -8,7 +8,7 @@ namespace balohraf {
 struct DecimalRecord {
     int exponent = 0;
     bool negative = false;
-    int count = 0;              // 0 means zero, which is never negative
+    int count = 0;             // 0 means zero, which is never negative
     std::uint8_t digits[18]{}; // digit values 0 ... 9
 };
 

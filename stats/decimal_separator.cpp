@@ -6,7 +6,9 @@ namespace balohraf {
 
 static std::atomic<char32_t> currentSeparator{U'.'};
 
-char32_t DecimalSeparator() noexcept { return currentSeparator.load(std::memory_order_relaxed); }
+char32_t DecimalSeparator() noexcept {
+    return currentSeparator.load(std::memory_order_relaxed);
+}
 
 void SetDecimalSeparator(char32_t separator) noexcept {
     currentSeparator.store(separator, std::memory_order_relaxed);

@@ -1,4 +1,5 @@
 #include "decimal_expansion.h"
+#include "fpu_guard.h"
 #include "number_text.h"
 #include "utf.h"
 
@@ -11,6 +12,7 @@ std::u16string FormatNonFinite(double value);
 
 std::u16string FormatFixed(double value, char32_t separator) {
     if (!std::isfinite(value)) return FormatNonFinite(value);
+    FpuGuard fpu;
     DecimalRecord r = ExpandDecimal(value);
     // Three significant digits, but never more than two after the separator.
     CutDecimal(r, std::min(3, r.exponent + 2));
@@ -32,7 +34,8 @@ std::u16string FormatFixed(double value, char32_t separator) {
         return i >= 0 && i < r.count ? static_cast<char16_t>(u'0' + r.digits[i]) : u'0';
     };
     if (e <= 0) out += u'0';
-    for (int i = 0; i < e; ++i) out += digit(i);
+    for (int i = 0; i < e; ++i)
+        out += digit(i);
     AppendUtf16(out, separator);
     // Fraction digit k (1-based) is digit e + k - 1 of the record; negative indices are the
     // zeros between the separator and d1.
@@ -41,6 +44,8 @@ std::u16string FormatFixed(double value, char32_t separator) {
     return out;
 }
 
-std::u16string FormatFixed(double value) { return FormatFixed(value, DecimalSeparator()); }
+std::u16string FormatFixed(double value) {
+    return FormatFixed(value, DecimalSeparator());
+}
 
 } // namespace balohraf

@@ -1,4 +1,5 @@
 #include "decimal_expansion.h"
+#include "fpu_guard.h"
 #include "number_text.h"
 #include "utf.h"
 
@@ -14,6 +15,7 @@ std::u16string FormatNonFinite(double value) {
 
 std::u16string FormatGeneral(double value, char32_t separator) {
     if (!std::isfinite(value)) return FormatNonFinite(value);
+    FpuGuard fpu;
     DecimalRecord r = ExpandDecimal(value);
     CutDecimal(r, 15);
     if (r.count == 0) return u"0";
@@ -30,17 +32,22 @@ std::u16string FormatGeneral(double value, char32_t separator) {
         out += u'0';
         AppendUtf16(out, separator);
         out.append(static_cast<std::size_t>(-e), u'0');
-        for (int i = 0; i < r.count; ++i) out += digit(i);
+        for (int i = 0; i < r.count; ++i)
+            out += digit(i);
         return out;
     }
-    for (int i = 0; i < e; ++i) out += i < r.count ? digit(i) : u'0';
+    for (int i = 0; i < e; ++i)
+        out += i < r.count ? digit(i) : u'0';
     if (r.count > e) {
         AppendUtf16(out, separator);
-        for (int i = e; i < r.count; ++i) out += digit(i);
+        for (int i = e; i < r.count; ++i)
+            out += digit(i);
     }
     return out;
 }
 
-std::u16string FormatGeneral(double value) { return FormatGeneral(value, DecimalSeparator()); }
+std::u16string FormatGeneral(double value) {
+    return FormatGeneral(value, DecimalSeparator());
+}
 
 } // namespace balohraf

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "extended.h"
+#include "fpu_guard.h"
 
 #include <cmath>
 
@@ -16,7 +17,9 @@ constexpr Extended kWeightInitial = 0xA3D70A3D70A3D70Ap-66L;
 constexpr Extended kWeightMiddle = 0xB851EB851EB851ECp-65L;
 constexpr Extended kWeightSufficient = 0xA3D70A3D70A3D70Ap-64L;
 
-[[noreturn]] void Fail(std::u16string_view message) { throw ArithmeticError(std::u16string(message)); }
+[[noreturn]] void Fail(std::u16string_view message) {
+    throw ArithmeticError(std::u16string(message));
+}
 
 // The faults the extended unit would signal; with finite operands these are the only ones.
 Extended Checked(Extended result) {
@@ -50,11 +53,14 @@ GradeResult Nth(GradeResult first, int offset) {
 
 } // namespace
 
+// The consumer runs inside the guard, in the core's floating-point state.
 void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
+    FpuGuard fpu;
     Producer out(sink);
 
     Extended total = 0; // stays extended for the shares
-    for (double count : c) total = Checked(total + count);
+    for (double count : c)
+        total = Checked(total + count);
 
     double share[12];
     for (int g = 0; g < 12; ++g)
@@ -76,7 +82,8 @@ void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
 
     // The weighted sum starts 2*c2 + c1 + 3*c3, then runs on upwards.
     Extended weighted = Checked(Checked(2 * Extended(c[1])) + c[0]);
-    for (int g = 3; g <= 12; ++g) weighted = Checked(weighted + Checked(g * Extended(c[g - 1])));
+    for (int g = 3; g <= 12; ++g)
+        weighted = Checked(weighted + Checked(g * Extended(c[g - 1])));
     const Extended twelvePupils = Checked(12 * Extended(pupils));
 
     out.Emit(GradeResult::MeanGrade, Divide(weighted, pupils));
@@ -89,7 +96,8 @@ void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
     out.Emit(GradeResult::LearningCoefficient, Divide(learning, pupils));
 
     Extended quality = Checked(12 * Extended(c[11])); // from grade 12 down to grade 7
-    for (int g = 11; g >= 7; --g) quality = Checked(quality + Checked(g * Extended(c[g - 1])));
+    for (int g = 11; g >= 7; --g)
+        quality = Checked(quality + Checked(g * Extended(c[g - 1])));
     out.Emit(GradeResult::QualityCoefficient, Divide(quality, twelvePupils));
 }
 
@@ -106,10 +114,14 @@ double& GradeStats::operator[](GradeResult r) noexcept {
     if (i == 16) return pupilTotal;
     if (i < 21) return levelShare[i - 17];
     switch (r) {
-    case GradeResult::MeanGrade: return meanGrade;
-    case GradeResult::ResultCoefficient: return resultCoefficient;
-    case GradeResult::LearningCoefficient: return learningCoefficient;
-    default: return qualityCoefficient;
+    case GradeResult::MeanGrade:
+        return meanGrade;
+    case GradeResult::ResultCoefficient:
+        return resultCoefficient;
+    case GradeResult::LearningCoefficient:
+        return learningCoefficient;
+    default:
+        return qualityCoefficient;
     }
 }
 
@@ -119,12 +131,31 @@ double GradeStats::operator[](GradeResult r) const noexcept {
 
 std::string_view GradeResultKey(GradeResult r) noexcept {
     static constexpr std::string_view keys[kGradeResultCount] = {
-        "grade_share_1", "grade_share_2", "grade_share_3", "grade_share_4", "grade_share_5",
-        "grade_share_6", "grade_share_7", "grade_share_8", "grade_share_9", "grade_share_10",
-        "grade_share_11", "grade_share_12", "level_count_initial", "level_count_middle",
-        "level_count_sufficient", "level_count_high", "pupil_total", "level_share_initial",
-        "level_share_middle", "level_share_sufficient", "level_share_high", "mean_grade",
-        "result_coefficient", "learning_coefficient", "quality_coefficient",
+        "grade_share_1",
+        "grade_share_2",
+        "grade_share_3",
+        "grade_share_4",
+        "grade_share_5",
+        "grade_share_6",
+        "grade_share_7",
+        "grade_share_8",
+        "grade_share_9",
+        "grade_share_10",
+        "grade_share_11",
+        "grade_share_12",
+        "level_count_initial",
+        "level_count_middle",
+        "level_count_sufficient",
+        "level_count_high",
+        "pupil_total",
+        "level_share_initial",
+        "level_share_middle",
+        "level_share_sufficient",
+        "level_share_high",
+        "mean_grade",
+        "result_coefficient",
+        "learning_coefficient",
+        "quality_coefficient",
     };
     const auto i = static_cast<std::size_t>(r);
     return i < kGradeResultCount ? keys[i] : std::string_view{};

@@ -15,12 +15,31 @@ using GradeCount = std::array<double, 12>;
 
 // The 25 results in the order they are produced.
 enum class GradeResult : std::size_t {
-    GradeShare1, GradeShare2, GradeShare3, GradeShare4, GradeShare5, GradeShare6,
-    GradeShare7, GradeShare8, GradeShare9, GradeShare10, GradeShare11, GradeShare12,
-    LevelCountInitial, LevelCountMiddle, LevelCountSufficient, LevelCountHigh,
+    GradeShare1,
+    GradeShare2,
+    GradeShare3,
+    GradeShare4,
+    GradeShare5,
+    GradeShare6,
+    GradeShare7,
+    GradeShare8,
+    GradeShare9,
+    GradeShare10,
+    GradeShare11,
+    GradeShare12,
+    LevelCountInitial,
+    LevelCountMiddle,
+    LevelCountSufficient,
+    LevelCountHigh,
     PupilTotal,
-    LevelShareInitial, LevelShareMiddle, LevelShareSufficient, LevelShareHigh,
-    MeanGrade, ResultCoefficient, LearningCoefficient, QualityCoefficient,
+    LevelShareInitial,
+    LevelShareMiddle,
+    LevelShareSufficient,
+    LevelShareHigh,
+    MeanGrade,
+    ResultCoefficient,
+    LearningCoefficient,
+    QualityCoefficient,
 };
 inline constexpr std::size_t kGradeResultCount = 25;
 
@@ -54,10 +73,10 @@ void ComputeGradeStats(const GradeCount& counts, GradeResultSink sink);
 template <class Consumer> // void(GradeResult, double)
 void ComputeGradeStats(const GradeCount& counts, Consumer&& consumer) {
     using C = std::remove_reference_t<Consumer>;
-    ComputeGradeStats(counts, GradeResultSink{const_cast<void*>(static_cast<const void*>(&consumer)),
-                                              [](void* c, GradeResult r, double v) {
-                                                  (*static_cast<C*>(c))(r, v);
-                                              }});
+    ComputeGradeStats(
+        counts,
+        GradeResultSink{const_cast<void*>(static_cast<const void*>(&consumer)),
+                        [](void* c, GradeResult r, double v) { (*static_cast<C*>(c))(r, v); }});
 }
 
 // All 25 results at once; throws like the streaming form.

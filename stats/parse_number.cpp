@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "fpu_guard.h"
 #include "number_text.h"
 #include "power_of_ten.h"
 
@@ -7,9 +8,12 @@
 namespace balohraf {
 
 long double ParseNumber(std::u16string_view text, char32_t separator) {
+    FpuGuard fpu;
     const std::size_t n = text.size();
     std::size_t i = 0;
-    const auto isDigit = [&](std::size_t at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    const auto isDigit = [&](std::size_t at) {
+        return at < n && text[at] >= u'0' && text[at] <= u'9';
+    };
     // A separator beyond the BMP is two UTF-16 units.
     const auto separatorAt = [&](std::size_t at) -> std::size_t {
         if (separator < 0x10000) return at < n && text[at] == separator ? 1 : 0;
@@ -19,7 +23,8 @@ long double ParseNumber(std::u16string_view text, char32_t separator) {
                    : 0;
     };
 
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
 
@@ -47,10 +52,12 @@ long double ParseNumber(std::u16string_view text, char32_t separator) {
         bool negativeExponent = false;
         if (i < n && (text[i] == u'+' || text[i] == u'-')) negativeExponent = text[i++] == u'-';
         // Reading stops once the magnitude reaches 500; further digits are left unconsumed.
-        for (; isDigit(i) && exponent < 500; ++i) exponent = exponent * 10 + (text[i] - u'0');
+        for (; isDigit(i) && exponent < 500; ++i)
+            exponent = exponent * 10 + (text[i] - u'0');
         if (negativeExponent) exponent = -exponent;
     }
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     if (i != n || std::isinf(value)) throw ConversionError(text);
 
     value = ScaleByPowerOfTen(value, exponent - fractionDigits);
@@ -58,12 +65,17 @@ long double ParseNumber(std::u16string_view text, char32_t separator) {
     return negative ? -value : value;
 }
 
-long double ParseNumber(std::u16string_view text) { return ParseNumber(text, DecimalSeparator()); }
+long double ParseNumber(std::u16string_view text) {
+    return ParseNumber(text, DecimalSeparator());
+}
 
 double ParseCount(std::u16string_view text, char32_t separator) {
+    FpuGuard fpu;
     return StoreDouble(ParseNumber(text, separator));
 }
 
-double ParseCount(std::u16string_view text) { return ParseCount(text, DecimalSeparator()); }
+double ParseCount(std::u16string_view text) {
+    return ParseCount(text, DecimalSeparator());
+}
 
 } // namespace balohraf

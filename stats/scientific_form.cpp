@@ -9,7 +9,8 @@ void AppendScientific(std::u16string& out, const DecimalRecord& r, char32_t sepa
     out += static_cast<char16_t>(u'0' + r.digits[0]);
     if (r.count > 1) {
         AppendUtf16(out, separator);
-        for (int i = 1; i < r.count; ++i) out += static_cast<char16_t>(u'0' + r.digits[i]);
+        for (int i = 1; i < r.count; ++i)
+            out += static_cast<char16_t>(u'0' + r.digits[i]);
     }
     out += u'E';
     int e = r.exponent - 1;
@@ -21,7 +22,8 @@ void AppendScientific(std::u16string& out, const DecimalRecord& r, char32_t sepa
         buffer[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0 || n < exponentDigits);
-    while (n > 0) out += buffer[--n];
+    while (n > 0)
+        out += buffer[--n];
 }
 
 } // namespace balohraf

@@ -18,7 +18,9 @@ std::u16string Utf8ToUtf16(std::string_view in) {
     std::u16string out;
     out.reserve(in.size());
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(in[i]); };
-    const auto continuation = [&](std::size_t i) { return i < in.size() && (byte(i) & 0xC0) == 0x80; };
+    const auto continuation = [&](std::size_t i) {
+        return i < in.size() && (byte(i) & 0xC0) == 0x80;
+    };
     for (std::size_t i = 0; i < in.size();) {
         const std::uint8_t b = byte(i);
         std::size_t length = 0;

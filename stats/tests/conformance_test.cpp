@@ -29,14 +29,21 @@ std::string Unescape(const std::string& cell) {
         }
         const char c = cell[++i];
         switch (c) {
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
         case 'x':
             out += static_cast<char>(std::stoi(cell.substr(i + 1, 2), nullptr, 16));
             i += 2;
             break;
-        default: out += c;
+        default:
+            out += c;
         }
     }
     return out;
@@ -63,7 +70,8 @@ Table Load(const std::string& name) {
         Row row;
         std::stringstream cells(line);
         std::string cell;
-        while (std::getline(cells, cell, '\t')) row.push_back(Unescape(cell));
+        while (std::getline(cells, cell, '\t'))
+            row.push_back(Unescape(cell));
         if (line.ends_with('\t')) row.emplace_back();
         if (header) {
             table.columns = row;
@@ -75,7 +83,9 @@ Table Load(const std::string& name) {
     return table;
 }
 
-double FromBits(const std::string& hex) { return std::bit_cast<double>(std::stoull(hex, nullptr, 16)); }
+double FromBits(const std::string& hex) {
+    return std::bit_cast<double>(std::stoull(hex, nullptr, 16));
+}
 
 std::string Bits(double value) {
     char buffer[17];
@@ -84,7 +94,9 @@ std::string Bits(double value) {
     return buffer;
 }
 
-char32_t Separator(const std::string& cell) { return Utf8ToUtf16(cell)[0]; }
+char32_t Separator(const std::string& cell) {
+    return Utf8ToUtf16(cell)[0];
+}
 
 // Mismatches are collected so one run shows how many rows fail, not just the first.
 class Mismatches {
@@ -171,7 +183,8 @@ TEST(Conformance, Compute) {
             bad.Add(row, "produced " + std::to_string(got.size()) + " want " + row[nresults]);
         for (std::size_t i = 0; i < got.size() && i < kGradeResultCount; ++i)
             if (got[i] != row[r1 + i])
-                bad.Add(row, "r" + std::to_string(i + 1) + " want " + row[r1 + i] + " got " + got[i]);
+                bad.Add(row,
+                        "r" + std::to_string(i + 1) + " want " + row[r1 + i] + " got " + got[i]);
         if (failure != row[error]) bad.Add(row, "error want " + row[error] + " got " + failure);
     }
 }

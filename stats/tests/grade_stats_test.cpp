@@ -1,1 +1,124 @@
+#include "errors.h"
+#include "grade_stats.h"
+#include "number_text.h"
+#include "utf.h"
+
 #include <gtest/gtest.h>
+
+#include <cfenv>
+#include <string>
+#include <vector>
+
+namespace balohraf {
+namespace {
+
+struct Produced {
+    std::vector<std::string> texts;
+    std::string error;
+};
+
+Produced Compute(const GradeCount& counts) {
+    Produced p;
+    try {
+        ComputeGradeStats(counts, [&](GradeResult r, double v) {
+            EXPECT_EQ(static_cast<std::size_t>(r), p.texts.size()) << "results out of order";
+            p.texts.push_back(Utf16ToUtf8(FormatFixed(v, U'.')));
+        });
+    } catch (const ArithmeticError& e) {
+        p.error = e.what();
+    }
+    return p;
+}
+
+TEST(GradeStats, WorkedExample) {
+    const Produced p = Compute({0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
+    const std::vector<std::string> want = {
+        "0.00",  "0.00",  "3.33",  "6.67", "10.00", "16.70", "20.00", "13.30", "10.00",
+        "10.00", "6.67",  "3.33",  "1.00", "10.00", "13.00", "6.00",  "30.00", "3.33",
+        "33.30", "43.30", "20.00", "7.37", "0.61",  "0.60",  "0.46",
+    };
+    EXPECT_EQ(p.texts, want);
+    EXPECT_EQ(p.error, "");
+}
+
+TEST(GradeStats, Edges) {
+    struct Case {
+        const char* what;
+        GradeCount counts;
+        GradeResult result;
+        const char* text;
+    };
+    using R = GradeResult;
+    const Case cases[] = {
+        {"1 of 32", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 31}, R::GradeShare1, "3.13"},
+        {"1 and 2", {1, 2}, R::GradeShare1, "33.30"},
+        {"1 and 2", {1, 2}, R::GradeShare2, "66.70"},
+        {"all twelve", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, R::MeanGrade, "12.00"},
+        {"all twelve", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, R::ResultCoefficient, "1.00"},
+        {"all twelve", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, R::LearningCoefficient, "1.00"},
+        {"all twelve", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, R::QualityCoefficient, "1.00"},
+        {"all twelve", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}, R::LevelShareHigh, "100.00"},
+        {"grades 1-6", {1, 2, 3, 4, 5, 6}, R::QualityCoefficient, "0.00"},
+        {"halves", {0.5, 1.5}, R::PupilTotal, "2.00"},
+        {"halves", {0.5, 1.5}, R::GradeShare1, "25.00"},
+        {"halves", {0.5, 1.5}, R::GradeShare2, "75.00"},
+        {"1000 pupils", {1000}, R::PupilTotal, "1E03"},
+        {"1234 pupils", {1234}, R::PupilTotal, "1.23E03"},
+    };
+    for (const Case& c : cases) {
+        const Produced p = Compute(c.counts);
+        ASSERT_EQ(p.texts.size(), kGradeResultCount) << c.what;
+        EXPECT_EQ(p.texts[static_cast<std::size_t>(c.result)], c.text)
+            << c.what << ": " << GradeResultKey(c.result);
+    }
+}
+
+TEST(GradeStats, StopsAtTheFirstFault) {
+    const Produced zero = Compute({});
+    EXPECT_EQ(zero.error, "Invalid floating point operation");
+    EXPECT_TRUE(zero.texts.empty());
+
+    // Level count of grades 1-3 beyond the double range: the twelve shares are already out.
+    const Produced huge = Compute({1e308, 1e308, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(huge.error, "Floating point overflow");
+    ASSERT_EQ(huge.texts.size(), 12u);
+    EXPECT_EQ(huge.texts[0], "50.00");
+
+    // Only negative counts, which the window never computes, can divide a non-zero by zero.
+    const Produced negative = Compute({1, -1});
+    EXPECT_EQ(negative.error, "Floating point division by zero");
+    EXPECT_TRUE(negative.texts.empty());
+}
+
+TEST(GradeStats, CollectsAllResults) {
+    const GradeStats s = ComputeGradeStats(GradeCount{0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
+    EXPECT_EQ(s.pupilTotal, 30);
+    EXPECT_EQ(s.levelCount[static_cast<int>(AchievementLevel::Sufficient)], 13);
+    EXPECT_EQ(s[GradeResult::QualityCoefficient], s.qualityCoefficient);
+    EXPECT_DOUBLE_EQ(s.meanGrade, 221.0 / 30);
+    EXPECT_THROW(ComputeGradeStats(GradeCount{}), ArithmeticError);
+}
+
+// Faults are found without traps: a caller that enabled them gets errors, not a signal.
+TEST(GradeStats, WorksWithTrapsEnabledAndRestoresThem) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    const Produced zero = Compute({});
+    const Produced example = Compute({0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
+    const int enabled = fegetexcept();
+    fedisableexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(zero.error, "Invalid floating point operation");
+    EXPECT_EQ(example.texts.size(), kGradeResultCount);
+    EXPECT_EQ(enabled, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
+TEST(GradeStats, KeysAreStable) {
+    EXPECT_EQ(GradeResultKey(GradeResult::GradeShare1), "grade_share_1");
+    EXPECT_EQ(GradeResultKey(GradeResult::LevelCountInitial), "level_count_initial");
+    EXPECT_EQ(GradeResultKey(GradeResult::PupilTotal), "pupil_total");
+    EXPECT_EQ(GradeResultKey(GradeResult::QualityCoefficient), "quality_coefficient");
+}
+
+} // namespace
+} // namespace balohraf

@@ -1,1 +1,196 @@
+#include "errors.h"
+#include "number_text.h"
+#include "utf.h"
+
 #include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace balohraf {
+namespace {
+
+std::string U8(const std::u16string& s) {
+    return Utf16ToUtf8(s);
+}
+
+struct FormatCase {
+    double value;
+    const char* text;
+};
+
+TEST(FormatFixed, ThreeSignificantDigitsTwoDecimals) {
+    const FormatCase cases[] = {
+        {0, "0.00"},          {3.125, "3.13"},      {100.0 / 3, "33.30"}, {200.0 / 3, "66.70"},
+        {12.25, "12.30"},     {6.25, "6.25"},       {100, "100.00"},      {99.95, "100.00"},
+        {999.4, "999.00"},    {999.5, "1E03"},      {1234, "1.23E03"},    {12345, "1.23E04"},
+        {0.005, "0.01"},      {0.0049, "0.00"},     {-0.001, "0.00"},     {9.995, "9.99"},
+        {221.0 / 30, "7.37"}, {0.125, "0.13"},      {25, "25.00"},        {1000, "1E03"},
+        {-0.0, "0.00"},       {-3.125, "-3.13"},    {1e308, "1E308"},     {0.995, "0.99"},
+        {5e-324, "0.00"},     {-12345, "-1.23E04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U8(FormatFixed(c.value, U'.')), c.text) << c.value;
+}
+
+TEST(FormatGeneral, FifteenSignificantDigits) {
+    const FormatCase cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {1, "1"},
+        {-1, "-1"},
+        {2.5, "2.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E15"},
+        {1.23456789012345678e17, "1.23456789012346E17"},
+        {80.42870485678705, "80.4287048567871"}, // the 18-digit expansion, not correct rounding
+        {1001, "1001"},
+        {-1.5e-300, "-1.5E-300"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U8(FormatGeneral(c.value, U'.')), c.text) << c.value;
+}
+
+TEST(NumberText, WritesTheSeparatorGiven) {
+    EXPECT_EQ(FormatGeneral(3.5, U','), u"3,5");
+    EXPECT_EQ(FormatFixed(12.25, U','), u"12,30");
+    EXPECT_EQ(FormatFixed(1234, U','), u"1,23E03");
+    EXPECT_EQ(FormatGeneral(0.25, U'\u066B'), u"0\u066B25");
+    EXPECT_EQ(FormatGeneral(0.25, U'\U0001D7CE'), u"0\U0001D7CE25"); // beyond the BMP
+    SetDecimalSeparator(U',');
+    EXPECT_EQ(FormatFixed(2.5), u"2,50");
+    EXPECT_EQ(ParseNumber(u"2,5"), 2.5L);
+    SetDecimalSeparator(U'.');
+    EXPECT_EQ(DecimalSeparator(), U'.');
+}
+
+struct ParseCase {
+    const char16_t* text;
+    char32_t separator;
+    double value;
+};
+
+TEST(ParseNumber, ReadsTheGrammar) {
+    const ParseCase cases[] = {
+        {u" 7 ", U'.', 7},
+        {u"+3", U'.', 3},
+        {u"1e3", U'.', 1000},
+        {u"1E", U'.', 1},
+        {u"5,", U',', 5},
+        {u",", U',', 0},
+        {u"2,5", U',', 2.5L},
+        {u"2.5", U'.', 2.5L},
+        {u"-0", U'.', 0},
+        {u"1e-400", U'.', 0},
+        {u".5e1", U'.', 5},
+        {u"0025", U'.', 25},
+        {u"1e+2", U'.', 100},
+        {u"1e0000000000003", U'.', 1000},
+        {u"7\u066B5", U'\u066B', 7.5L},
+        {u"7\U0001D7CE5", U'\U0001D7CE', 7.5L},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = c.text;
+        EXPECT_EQ(ParseCount(text, c.separator), c.value) << U8(text);
+    }
+    EXPECT_TRUE(std::signbit(ParseNumber(u"-0", U'.')));
+    EXPECT_EQ(ParseCount(u"0.1", U'.'), 0.1);
+}
+
+TEST(ParseNumber, RejectsWithTheWholeTextQuoted) {
+    const struct {
+        const char16_t* text;
+        char32_t separator;
+    } cases[] = {
+        {u"", U'.'},       {u"-", U'.'},          {u"abc", U'.'},      {u"1 000", U'.'},
+        {u"1e5000", U'.'}, {u"1e4999", U'.'},     {u"\t1", U'.'},      {u"1\t", U'.'},
+        {u"2.5", U','},    {u"2,5", U'.'},        {u"1..2", U'.'},     {u"e5", U'.'},
+        {u"+-1", U'.'},    {u"1e5x", U'.'},       {u"<b>1</b>", U'.'}, {u"\u00A01", U'.'},
+        {u"  ", U'.'},     {u"\U0001D7CE", U'.'}, {u"1\xD800", U'.'},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = c.text;
+        try {
+            ParseNumber(text, c.separator);
+            ADD_FAILURE() << "accepted " << U8(text);
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.message(), u"'" + text + u"' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(ParseNumber, BeyondTheDoubleRangeFailsOnlyWhenStored) {
+    EXPECT_GT(ParseNumber(u"1e400", U'.'), 1e308L);
+    for (const char16_t* text : {u"1e400", u"-1e309", u"1.8e308"}) {
+        try {
+            ParseCount(text, U'.');
+            ADD_FAILURE() << U8(text);
+        } catch (const ArithmeticError& e) {
+            EXPECT_EQ(e.message(), u"Floating point overflow");
+        }
+    }
+    EXPECT_EQ(ParseCount(u"1.7976931348623157e308", U'.'), 1.7976931348623157e308);
+}
+
+TEST(ParseNumber, MegabyteTextsComeBackWithTheirError) {
+    const std::u16string digits(1 << 20, u'9');
+    EXPECT_THROW(ParseNumber(digits, U'.'), ConversionError); // overflows while accumulating
+    const std::u16string zeros = u"0." + std::u16string(1 << 20, u'0') + u"1";
+    EXPECT_EQ(ParseNumber(zeros, U'.'), 0); // scale of 10^-1048577: zero, not an error
+    const std::u16string junk = std::u16string(1 << 20, u'1') + u"x";
+    try {
+        ParseNumber(junk, U'.');
+        ADD_FAILURE();
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.message(), u"'" + junk + u"' is not a valid floating point value");
+    }
+}
+
+TEST(SeparatorFromSetting, OnlyOneCharacterCounts) {
+    EXPECT_EQ(SeparatorFromSetting(u","), U',');
+    EXPECT_EQ(SeparatorFromSetting(u"\u066B"), U'\u066B');
+    EXPECT_EQ(SeparatorFromSetting(u"\U0001D7CE"), U'\U0001D7CE');
+    EXPECT_EQ(SeparatorFromSetting(u""), U'.');
+    EXPECT_EQ(SeparatorFromSetting(u",,"), U'.');
+    EXPECT_EQ(SeparatorFromSetting(u"\xD800"), U'.');
+}
+
+std::uint16_t ControlWord() {
+    std::uint16_t cw;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+void SetControlWord(std::uint16_t cw) {
+    asm volatile("fldcw %0" : : "m"(cw));
+}
+
+// A caller running with double precision and upward rounding still gets the same texts, and
+// gets its own settings and flags back.
+TEST(NumberText, KeepsTheCallersFloatingPointState) {
+    const std::uint16_t original = ControlWord();
+    const std::uint16_t doublePrecisionUpward = (original & ~0x0F00) | 0x0200 | 0x0800;
+    SetControlWord(doublePrecisionUpward);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const auto general = FormatGeneral(80.42870485678705, U'.');
+    const auto fixed = FormatFixed(9.995, U'.');
+    const double parsed = ParseCount(u"0.1", U'.');
+    EXPECT_THROW(ParseCount(u"1e400", U'.'), ArithmeticError);
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    const std::uint16_t after = ControlWord();
+    SetControlWord(original);
+    EXPECT_EQ(general, u"80.4287048567871");
+    EXPECT_EQ(fixed, u"9.99");
+    EXPECT_EQ(parsed, 0.1);
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(after, doublePrecisionUpward);
+}
+
+} // namespace
+} // namespace balohraf
