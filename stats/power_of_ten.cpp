@@ -55,6 +55,7 @@ constexpr long double kLarge[10] = { // 10^(512 i); 10^5120 and beyond exceed th
 } // namespace
 
 long double ScaleByPowerOfTen(long double x, long long n) noexcept {
+    if (n == 0) return x; // every factor would be 1
     const unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : n;
     const long double factors[3] = {
         kSmall[m % 32],
