@@ -96,6 +96,10 @@ appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree 
 # leaves a menu entry that starts nothing or shows no icon.
 key() { sed -n "s/^$1=//p" "$root/$desktop" | head -n 1; }
 [ -x "$root/usr/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec=$(key Exec) is not a packaged program"
+# Qt names the X11 window class after the program file; the desktop matches its windows
+# to this entry by that name.
+[ "$(key StartupWMClass)" = "$(key Exec | cut -d' ' -f1)" ] ||
+    fail "StartupWMClass=$(key StartupWMClass) is not the window class of $(key Exec)"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(key Icon).svg" ] ||
     fail "Icon=$(key Icon) names no packaged icon"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$root/$metainfo" ||
