@@ -1,0 +1,18 @@
+// The whole command line of balohraf-stats, testable in-process.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string_view>
+
+namespace balohraf::cli {
+
+// Runs the command for `args` (without the program name). `localeSeparator` is the decimal
+// separator of the user's locale, used unless --decimal-separator overrides it; `in` is
+// read by --batch without a file or with "-".
+// Exit status: 0 success, 1 some class could not be evaluated, 2 usage or input error.
+int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+               std::ostream& err, char32_t localeSeparator);
+
+} // namespace balohraf::cli

@@ -1,0 +1,44 @@
+#include "counts.h"
+
+#include "errors.h"
+#include "number_text.h"
+#include "text_output.h"
+#include "utf.h"
+
+namespace balohraf::cli {
+
+namespace {
+
+[[noreturn]] void RefuseNegative(int grade, std::u16string_view text) {
+    std::u16string message = u"The count of grade ";
+    if (grade >= 10) message.push_back(static_cast<char16_t>(u'0' + grade / 10));
+    message.push_back(static_cast<char16_t>(u'0' + grade % 10));
+    message += u", '";
+    message += text;
+    message += u"', is below zero";
+    throw StatsError(std::move(message));
+}
+
+} // namespace
+
+void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator, GradeCount& counts,
+                std::u16string& scratch) {
+    // Every text is read before any sign is looked at, so a text that is not a number is
+    // reported ahead of a negative count, as in the window.
+    for (std::size_t g = 0; g < counts.size(); ++g) {
+        AssignUtf16(scratch, texts[g]);
+        counts[g] = ParseCount(scratch, separator);
+    }
+    for (std::size_t g = 0; g < counts.size(); ++g) {
+        if (counts[g] < 0) { // -0 is not below zero
+            AssignUtf16(scratch, texts[g]);
+            RefuseNegative(static_cast<int>(g) + 1, scratch);
+        }
+    }
+}
+
+void AppendResultText(std::string& out, double value, char32_t separator) {
+    AppendUtf8(out, FormatFixed(value, separator));
+}
+
+} // namespace balohraf::cli

@@ -1,0 +1,23 @@
+// Reading one class's twelve count texts and writing its results, shared by both modes.
+#pragma once
+
+#include "grade_stats.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace balohraf::cli {
+
+// Parses the twelve count texts (UTF-8, grade 1 first) with the core's number grammar and
+// refuses a count below zero, which the window never lets through to the computation.
+// Throws StatsError: the text's ConversionError, "Floating point overflow" for a value
+// beyond the double range, or the negative-count message naming the grade.
+// `scratch` is reused for the UTF-16 form of each text.
+void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator, GradeCount& counts,
+                std::u16string& scratch);
+
+// Appends FormatFixed(value) in UTF-8.
+void AppendResultText(std::string& out, double value, char32_t separator);
+
+} // namespace balohraf::cli

@@ -1,0 +1,21 @@
+// One class from the command line: twelve count texts in, 25 results out.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string_view>
+
+namespace balohraf::cli {
+
+enum class SingleFormat {
+    Lines, // "key<TAB>text" per result
+    Json,  // one object, keys in order, values as strings
+};
+
+// Prints the results as they are produced. On a failure prints those produced before it
+// (in JSON: an object holding them), then the message with its final "." on `err`, and
+// returns 1; returns 0 otherwise.
+int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
+              char32_t separator, SingleFormat format = SingleFormat::Lines);
+
+} // namespace balohraf::cli

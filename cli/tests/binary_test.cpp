@@ -1,0 +1,131 @@
+// A few runs of the real executable: argument passing, standard streams, exit status and
+// the locale's decimal separator, which the in-process tests cannot reach.
+#include "cli_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace balohraf::cli::test {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program with `args`, standard input from `input`, and LC_ALL set to `locale`.
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input = {},
+                   const std::string& locale = "C") {
+    const std::string dir = testing::TempDir();
+    const std::string inPath = dir + "balohraf_stats_in";
+    const std::string outPath = dir + "balohraf_stats_out";
+    const std::string errPath = dir + "balohraf_stats_err";
+    std::ofstream(inPath, std::ios::binary) << input;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry = *e;
+        if (!entry.starts_with("LC_") && !entry.starts_with("LANG=")) env.emplace_back(entry);
+    }
+    env.push_back("LC_ALL=" + locale);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argStorage = {BALOHRAF_STATS_PROGRAM};
+    argStorage.insert(argStorage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argStorage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, BALOHRAF_STATS_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    int wstatus = 0;
+    if (spawned == 0) waitpid(pid, &wstatus, 0);
+    Outcome run{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadFile(outPath),
+                ReadFile(errPath)};
+    for (const std::string& path : {inPath, outPath, errPath})
+        std::remove(path.c_str());
+    return run;
+}
+
+std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
+    return {views.begin(), views.end()};
+}
+
+TEST(Program, WorkedExampleExitsZero) {
+    const Outcome run = RunProgram(Strings(kExampleCounts));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kExampleLines);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Program, FailureAndUsageExitStatus) {
+    const Outcome zero = RunProgram(std::vector<std::string>(12, "0"));
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.out, "");
+    EXPECT_EQ(zero.err, "Invalid floating point operation.\n");
+
+    const Outcome usage = RunProgram({});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("usage: balohraf-stats"), std::string::npos);
+}
+
+TEST(Program, BatchFromStandardInputWithABadLine) {
+    const Outcome run = RunProgram({"--batch"}, "class;g1;g2;g3;g4;g5;g6;g7;g8;g9;g10;g11;g12\n"
+                                                "5-A;0;0;1;2;3;5;6;4;3;3;2;1\n"
+                                                "5-B;0;0;1;2;3;5;6;4;3;3\n"
+                                                "5-C;0;0;1;2;3;5;6;4;3;3;2;1\n");
+    EXPECT_EQ(run.status, 1);
+    const std::string row = std::string("5-A;") + kExampleRow + "\n";
+    EXPECT_NE(run.out.find("\n" + row + "5-B;Expected 12 counts"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("cells.\n5-C;" + std::string(kExampleRow) + "\n")) << run.out;
+    EXPECT_EQ(run.err,
+              "line 3: Expected 12 counts, optionally preceded by a label, but the line has 11 "
+              "cells.\n");
+}
+
+TEST(Program, ReadsTheDecimalSeparatorOfTheLocale) {
+    // Any installed locale with a decimal comma will do; the C locale keeps ".".
+    const char* commaLocale = nullptr;
+    for (const char* name : {"uk_UA.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = name;
+            break;
+        }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(RunProgram({"2.5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0.5"}).status,
+              0);
+    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const Outcome run = RunProgram({"2,5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0,5"},
+                                   {}, commaLocale);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("grade_share_1\t83,30\n")) << run.out;
+}
+
+} // namespace
+} // namespace balohraf::cli::test
