@@ -102,11 +102,10 @@ public:
             ReadCounts(CountCells(cells).first<kCountCells>(), separator_, counts_, scratch_);
             row_.clear();
             AppendCsvCell(row_, label);
+            // The texts need no quoting: RunBatch refuses separators that would need it.
             ComputeGradeStats(counts_, [this](GradeResult, double value) {
                 row_ += ';';
-                text_.clear();
-                AppendResultText(text_, value, separator_);
-                AppendCsvCell(row_, text_);
+                AppendResultText(row_, value, separator_);
             });
             row_ += '\n';
             Flush();
@@ -153,9 +152,9 @@ private:
 } // namespace
 
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t separator) {
-    if (separator == U';' || separator == U'\t' || separator == U'"') {
-        err << "balohraf-stats: the decimal separator cannot be ';', a tab or '\"' in batch "
-               "mode, as those separate and quote the cells\n";
+    if (separator == U';' || separator == U'"' || separator < U' ') {
+        err << "balohraf-stats: the decimal separator cannot be ';', '\"' or a control "
+               "character in batch mode, as those separate and quote the cells\n";
         return 2;
     }
     BatchWriter writer(out, err, separator);

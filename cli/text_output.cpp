@@ -10,10 +10,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool IsAscii(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -22,11 +18,16 @@ bool IsAscii(std::string_view text) {
 } // namespace
 
 void AppendUtf8(std::string& out, std::u16string_view text) {
-    if (IsAscii(text)) {
-        for (char16_t c : text)
-            out.push_back(static_cast<char>(c));
-    } else {
-        out += Utf16ToUtf8(text);
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* next = out.data() + start;
+    for (char16_t c : text) {
+        if (c >= 0x80) {
+            out.resize(start);
+            out += Utf16ToUtf8(text);
+            return;
+        }
+        *next++ = static_cast<char>(c);
     }
 }
 
@@ -84,7 +85,11 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void AppendCsvCell(std::string& out, std::string_view text) {
-    if (text.find_first_of(";\"\n\r") == std::string_view::npos) {
+    // A plain loop: find_first_of runs a memchr per character, and this is on the hot path.
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == ';' || c == '"' || c == '\n' || c == '\r';
+    });
+    if (plain) {
         out += text;
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace balohraf::cli::test {
 namespace {
@@ -139,7 +140,7 @@ TEST(Batch, CommaSeparator) {
 }
 
 TEST(Batch, SeparatorsThatClashWithTheCellsAreRefused) {
-    for (char32_t separator : {U';', U'\t', U'"'}) {
+    for (char32_t separator : {U';', U'\t', U'"', U'\n'}) {
         const Outcome run = Batch(kExample + "\n", separator);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
@@ -166,7 +167,8 @@ TEST(Batch, EmptyInputGivesTheHeaderRowOnly) {
 }
 
 TEST(Batch, FromAFileOrStandardInputThroughTheCommand) {
-    const std::string path = testing::TempDir() + "balohraf_batch_input.csv";
+    const std::string path =
+        testing::TempDir() + "balohraf_batch_" + std::to_string(getpid()) + ".csv";
     {
         std::ofstream file(path, std::ios::binary);
         file << "5-A;" << kExample << "\n";

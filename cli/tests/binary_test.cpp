@@ -6,7 +6,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
@@ -23,10 +25,11 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs the program with `args`, standard input from `input`, and LC_ALL set to `locale`.
+// Runs the program with `args`, standard input from `input`, no locale variables but
+// `localeEnv` ("LC_ALL=C" when empty).
 Outcome RunProgram(const std::vector<std::string>& args, const std::string& input = {},
-                   const std::string& locale = "C") {
-    const std::string dir = testing::TempDir();
+                   std::vector<std::string> localeEnv = {}) {
+    const std::string dir = testing::TempDir() + "balohraf_" + std::to_string(getpid()) + "_";
     const std::string inPath = dir + "balohraf_stats_in";
     const std::string outPath = dir + "balohraf_stats_out";
     const std::string errPath = dir + "balohraf_stats_err";
@@ -43,9 +46,12 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& inpu
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry = *e;
-        if (!entry.starts_with("LC_") && !entry.starts_with("LANG=")) env.emplace_back(entry);
+        if (!entry.starts_with("LC_") && !entry.starts_with("LANG") &&
+            !entry.starts_with("LOCPATH="))
+            env.emplace_back(entry);
     }
-    env.push_back("LC_ALL=" + locale);
+    if (localeEnv.empty()) localeEnv.push_back("LC_ALL=C");
+    env.insert(env.end(), localeEnv.begin(), localeEnv.end());
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -108,23 +114,43 @@ TEST(Program, BatchFromStandardInputWithABadLine) {
               "cells.\n");
 }
 
-TEST(Program, ReadsTheDecimalSeparatorOfTheLocale) {
-    // Any installed locale with a decimal comma will do; the C locale keeps ".".
-    const char* commaLocale = nullptr;
+// Environment for a locale with a decimal comma: an installed one, or else one compiled
+// into `root`; empty when neither is possible.
+std::vector<std::string> CommaLocaleEnv(const std::string& root) {
     for (const char* name : {"uk_UA.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
         if (std::setlocale(LC_NUMERIC, name)) {
-            commaLocale = name;
-            break;
+            std::setlocale(LC_NUMERIC, "C");
+            return {std::string("LC_ALL=") + name};
         }
     }
-    std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(RunProgram({"2.5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0.5"}).status,
-              0);
-    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const Outcome run = RunProgram({"2,5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0,5"},
-                                   {}, commaLocale);
-    EXPECT_EQ(run.status, 0);
+    const std::string command = "mkdir -p '" + root + "' && localedef -i uk_UA -f UTF-8 '" + root +
+                                "/uk_UA.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return {"LOCPATH=" + root, "LC_ALL=uk_UA.UTF-8"};
+}
+
+TEST(Program, ReadsTheDecimalSeparatorOfTheLocale) {
+    const std::vector<std::string> dotted = {"2.5", "0", "0", "0", "0", "0",
+                                             "0",   "0", "0", "0", "0", "0.5"};
+    const std::vector<std::string> comma = {"2,5", "0", "0", "0", "0", "0",
+                                            "0",   "0", "0", "0", "0", "0,5"};
+    EXPECT_TRUE(RunProgram(dotted).out.starts_with("grade_share_1\t83.30\n"));
+
+    const std::string root = testing::TempDir() + "balohraf_locales_" + std::to_string(getpid());
+    const std::vector<std::string> env = CommaLocaleEnv(root);
+    if (env.empty()) GTEST_SKIP() << "no locale with a decimal comma is available";
+    const Outcome run = RunProgram(comma, {}, env);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("grade_share_1\t83,30\n")) << run.out;
+    const Outcome overridden = RunProgram(
+        [&] {
+            std::vector<std::string> args = dotted;
+            args.insert(args.begin(), "--decimal-separator=.");
+            return args;
+        }(),
+        {}, env);
+    EXPECT_TRUE(overridden.out.starts_with("grade_share_1\t83.30\n")) << overridden.err;
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
