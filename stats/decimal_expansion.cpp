@@ -3,29 +3,63 @@
 #include "extended.h"
 #include "power_of_ten.h"
 
+#include <bit>
 #include <cmath>
 
 namespace balohraf {
 
-DecimalRecord ExpandDecimal(double value) noexcept {
+namespace {
+
+// e2 with 2^e2 <= |value| < 2^(e2 + 1), for a finite non-zero value; subnormals included.
+int BinaryExponent(double value) noexcept {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value) << 1 >> 1;
+    const int field = static_cast<int>(bits >> 52);
+    if (field != 0) return field - 1023;
+    return -1074 + (63 - std::countl_zero(bits));
+}
+
+// Rounds to the nearest integer, ties to even (the guarded rounding mode); |x| < 2^63.
+std::int64_t RoundToInteger(long double x) noexcept {
+    std::int64_t n;
+    asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
+    return n;
+}
+
+// The first `count` of the 18 digits of n < 10^18; the divisions by constants are cheap.
+std::uint64_t LeadingDigits(std::uint64_t n, int count) noexcept {
+    switch (count) {
+    case 4:
+        return n / 100'000'000'000'000;
+    case 16:
+        return n / 100;
+    default:
+        return n;
+    }
+}
+
+} // namespace
+
+DecimalRecord ExpandDecimal(double value, int count) noexcept {
     DecimalRecord r;
     if (value == 0) return r;
     r.negative = std::signbit(value);
-    const int e2 = std::ilogb(value); // 2^e2 <= |value| < 2^(e2 + 1), subnormals included
+    const int e2 = BinaryExponent(value);
     // floor(e2 * log10(2)) + 1 with log10(2) ~ 19728 / 65536; may come out one too high.
     // (The shift of a negative product is arithmetic in C++20: a floor, as wanted.)
     int e0 = ((e2 * 19728) >> 16) + 1;
     long double x = ScaleByPowerOfTen(std::fabs(static_cast<long double>(value)), 18 - e0);
-    x = std::rint(x);
-    if (x >= 1e18L) {
-        x = std::rint(x / 10);
+    // The estimate of e0 is never too low, so x < 10^18.31 < 2^63 here.
+    std::int64_t n = RoundToInteger(x);
+    if (n >= 1'000'000'000'000'000'000) {
+        n = RoundToInteger(static_cast<long double>(n) / 10);
         ++e0;
     }
-    auto n = static_cast<std::uint64_t>(x); // below 10^18: its 18 digits, leading zeros kept
-    for (int i = 17; i >= 0; --i, n /= 10)
-        r.digits[i] = static_cast<std::uint8_t>(n % 10);
+    // Below 10^18: its 18 digits, leading zeros kept.
+    std::uint64_t leading = LeadingDigits(static_cast<std::uint64_t>(n), count);
+    for (int i = count - 1; i >= 0; --i, leading /= 10)
+        r.digits[i] = static_cast<std::uint8_t>(leading % 10);
     r.exponent = e0;
-    r.count = 18;
+    r.count = count;
     return r;
 }
 

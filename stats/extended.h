@@ -14,8 +14,14 @@ static_assert(std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0,
 
 namespace balohraf {
 
+[[noreturn]] void ThrowStoreOverflow();
+
 // Rounds an extended value to double as a store does; a finite value beyond the double
 // range throws ArithmeticError "Floating point overflow".
-double StoreDouble(long double value);
+inline double StoreDouble(long double value) {
+    const double stored = static_cast<double>(value);
+    if (__builtin_isinf(stored) && !__builtin_isinf(value)) ThrowStoreOverflow();
+    return stored;
+}
 
 } // namespace balohraf

@@ -1,47 +1,49 @@
 #include "decimal_expansion.h"
-#include "fpu_guard.h"
+#include "floating_point_scope.h"
 #include "number_text.h"
-#include "utf.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace balohraf {
 
-std::u16string FormatNonFinite(double value);
-
-std::u16string FormatFixed(double value, char32_t separator) {
-    if (!std::isfinite(value)) return FormatNonFinite(value);
-    FpuGuard fpu;
-    DecimalRecord r = ExpandDecimal(value);
+std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer) {
+    NumberWriter out(buffer);
+    if (!std::isfinite(value)) {
+        WriteNonFinite(out, value);
+        return out.Text();
+    }
+    FloatingPointScope fpu;
+    DecimalRecord r = ExpandDecimal(value, 4);
     // Three significant digits, but never more than two after the separator.
     CutDecimal(r, std::min(3, r.exponent + 2));
-    std::u16string out;
-    out.reserve(12);
     if (r.count == 0) {
-        out += u'0';
-        AppendUtf16(out, separator);
-        out += u"00";
-        return out;
+        out.Put(u'0');
+        out.Separator(separator);
+        out.Put(u"00");
+        return out.Text();
     }
     const int e = r.exponent;
     if (e > 3) { // four or more integer digits after rounding
-        AppendScientific(out, r, separator, 2);
-        return out;
+        WriteScientific(out, r, separator, 2);
+        return out.Text();
     }
-    if (r.negative) out += u'-';
-    const auto digit = [&](int i) {
-        return i >= 0 && i < r.count ? static_cast<char16_t>(u'0' + r.digits[i]) : u'0';
-    };
-    if (e <= 0) out += u'0';
+    if (r.negative) out.Put(u'-');
+    // Digit i of the record, zero outside it: the zeros between the separator and d1 when
+    // e < 0, the padding after the last digit otherwise.
+    const auto digit = [&](int i) { return i >= 0 && i < r.count ? r.digits[i] : 0; };
+    if (e <= 0) out.Put(u'0');
     for (int i = 0; i < e; ++i)
-        out += digit(i);
-    AppendUtf16(out, separator);
-    // Fraction digit k (1-based) is digit e + k - 1 of the record; negative indices are the
-    // zeros between the separator and d1.
-    out += digit(e);
-    out += digit(e + 1);
-    return out;
+        out.Digit(digit(i));
+    out.Separator(separator);
+    out.Digit(digit(e));
+    out.Digit(digit(e + 1));
+    return out.Text();
+}
+
+std::u16string FormatFixed(double value, char32_t separator) {
+    NumberBuffer buffer;
+    return std::u16string(FormatFixed(value, separator, buffer));
 }
 
 std::u16string FormatFixed(double value) {

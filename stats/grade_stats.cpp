@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "extended.h"
-#include "fpu_guard.h"
+#include "floating_point_scope.h"
 
 #include <cmath>
 
@@ -55,7 +55,7 @@ GradeResult Nth(GradeResult first, int offset) {
 
 // The consumer runs inside the guard, in the core's floating-point state.
 void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
-    FpuGuard fpu;
+    FloatingPointScope fpu;
     Producer out(sink);
 
     Extended total = 0; // stays extended for the shares

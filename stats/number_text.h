@@ -30,13 +30,20 @@ long double ParseNumber(std::u16string_view text);
 double ParseCount(std::u16string_view text, char32_t separator);
 double ParseCount(std::u16string_view text);
 
+// Room for the longest text either formatter writes; the forms that take one allocate nothing.
+struct NumberBuffer {
+    char16_t text[32];
+};
+
 // General form, at most 15 significant digits: 2.5 -> "2.5", 1e-5 -> "1E-5", 1e15 -> "1E15".
 std::u16string FormatGeneral(double value, char32_t separator);
 std::u16string FormatGeneral(double value);
+std::u16string_view FormatGeneral(double value, char32_t separator, NumberBuffer& buffer);
 
 // At most 3 significant digits, exactly 2 decimals: 100/3 -> "33.30", 3.125 -> "3.13",
 // 0.0049 -> "0.00"; from 999.5 up scientific: 999.5 -> "1E03", 12345 -> "1.23E04".
 std::u16string FormatFixed(double value, char32_t separator);
 std::u16string FormatFixed(double value);
+std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer);
 
 } // namespace balohraf

@@ -1,5 +1,5 @@
 #include "errors.h"
-#include "fpu_guard.h"
+#include "floating_point_scope.h"
 #include "number_text.h"
 #include "power_of_ten.h"
 
@@ -7,8 +7,9 @@
 
 namespace balohraf {
 
-long double ParseNumber(std::u16string_view text, char32_t separator) {
-    FpuGuard fpu;
+namespace {
+
+long double Parse(std::u16string_view text, char32_t separator) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     const auto isDigit = [&](std::size_t at) {
@@ -65,13 +66,20 @@ long double ParseNumber(std::u16string_view text, char32_t separator) {
     return negative ? -value : value;
 }
 
+} // namespace
+
+long double ParseNumber(std::u16string_view text, char32_t separator) {
+    FloatingPointScope fpu;
+    return Parse(text, separator);
+}
+
 long double ParseNumber(std::u16string_view text) {
     return ParseNumber(text, DecimalSeparator());
 }
 
 double ParseCount(std::u16string_view text, char32_t separator) {
-    FpuGuard fpu;
-    return StoreDouble(ParseNumber(text, separator));
+    FloatingPointScope fpu;
+    return StoreDouble(Parse(text, separator));
 }
 
 double ParseCount(std::u16string_view text) {

@@ -2,14 +2,10 @@
 
 #include "extended.h"
 
-#include <limits>
-
-namespace balohraf {
-
-namespace {
+namespace balohraf::power_of_ten {
 
 // Nearest 64-bit-mantissa values of the powers, written exactly as hexadecimal literals.
-constexpr long double kSmall[32] = {
+const long double kSmall[32] = {
     0x8000000000000000p-63L, 0xA000000000000000p-60L, 0xC800000000000000p-57L,
     0xFA00000000000000p-54L, 0x9C40000000000000p-50L, 0xC350000000000000p-47L,
     0xF424000000000000p-44L, 0x9896800000000000p-40L, 0xBEBC200000000000p-37L,
@@ -22,7 +18,7 @@ constexpr long double kSmall[32] = {
     0xCECB8F27F4200F3Ap+26L, 0x813F3978F8940984p+30L, 0xA18F07D736B90BE5p+33L,
     0xC9F2C9CD04674EDFp+36L, 0xFC6F7C4045812296p+39L};
 
-constexpr long double kMedium[16] = { // 10^(32 j)
+const long double kMedium[16] = { // 10^(32 j)
     1.0L,
     0x9DC5ADA82B70B59Ep+43L,
     0xC2781F49FFCFA6D5p+149L,
@@ -40,7 +36,7 @@ constexpr long double kMedium[16] = { // 10^(32 j)
     0x957A4AE1EBF7F3D4p+1425L,
     0xB83ED8DC0795A262p+1531L};
 
-constexpr long double kLarge[10] = { // 10^(512 i); 10^5120 and beyond exceed the format
+const long double kLarge[10] = { // 10^(512 i); 10^5120 and beyond exceed the format
     1.0L,
     0xE319A0AEA60E91C7p+1637L,
     0xC976758681750C17p+3338L,
@@ -52,21 +48,4 @@ constexpr long double kLarge[10] = { // 10^(512 i); 10^5120 and beyond exceed th
     0xC46052028A20979Bp+13543L,
     0xAE3511626ED559F0p+15244L};
 
-} // namespace
-
-long double ScaleByPowerOfTen(long double x, long long n) noexcept {
-    if (n == 0) return x; // every factor would be 1
-    const unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : n;
-    const long double factors[3] = {
-        kSmall[m % 32],
-        kMedium[(m / 32) % 16],
-        m / 512 < 10 ? kLarge[m / 512] : std::numeric_limits<long double>::infinity(),
-    };
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0 && factors[i] == 1.0L) continue;
-        x = n > 0 ? x * factors[i] : x / factors[i];
-    }
-    return x;
-}
-
-} // namespace balohraf
+} // namespace balohraf::power_of_ten

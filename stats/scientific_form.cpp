@@ -1,29 +1,43 @@
 #include "decimal_expansion.h"
-#include "utf.h"
+
+#include <cmath>
 
 namespace balohraf {
 
-void AppendScientific(std::u16string& out, const DecimalRecord& r, char32_t separator,
-                      int exponentDigits) {
-    if (r.negative) out += u'-';
-    out += static_cast<char16_t>(u'0' + r.digits[0]);
-    if (r.count > 1) {
-        AppendUtf16(out, separator);
-        for (int i = 1; i < r.count; ++i)
-            out += static_cast<char16_t>(u'0' + r.digits[i]);
+void NumberWriter::Separator(char32_t c) noexcept {
+    if (c < 0x10000) {
+        Put(static_cast<char16_t>(c));
+    } else {
+        Put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        Put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     }
-    out += u'E';
-    int e = r.exponent - 1;
-    if (e < 0) out += u'-';
+}
+
+void WriteScientific(NumberWriter& out, const DecimalRecord& r, char32_t separator,
+                     int exponentDigits) noexcept {
+    if (r.negative) out.Put(u'-');
+    out.Digit(r.digits[0]);
+    if (r.count > 1) {
+        out.Separator(separator);
+        for (int i = 1; i < r.count; ++i)
+            out.Digit(r.digits[i]);
+    }
+    out.Put(u'E');
+    const int e = r.exponent - 1;
+    if (e < 0) out.Put(u'-');
     unsigned magnitude = e < 0 ? -e : e;
-    char16_t buffer[8];
+    char16_t reversed[8];
     int n = 0;
     do {
-        buffer[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        reversed[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0 || n < exponentDigits);
     while (n > 0)
-        out += buffer[--n];
+        out.Put(reversed[--n]);
+}
+
+void WriteNonFinite(NumberWriter& out, double value) noexcept {
+    out.Put(std::isnan(value) ? u"NAN" : value < 0 ? u"-INF" : u"INF");
 }
 
 } // namespace balohraf

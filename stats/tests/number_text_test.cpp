@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "floating_point_scope.h"
 #include "number_text.h"
 #include "utf.h"
 
@@ -190,6 +191,26 @@ TEST(NumberText, KeepsTheCallersFloatingPointState) {
     EXPECT_EQ(parsed, 0.1);
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(after, doublePrecisionUpward);
+}
+
+// A batch holds one scope around many calls; the state is restored when the outer one ends.
+TEST(NumberText, OneScopeAroundManyCalls) {
+    const std::uint16_t original = ControlWord();
+    const std::uint16_t doublePrecision = (original & ~0x0300) | 0x0200;
+    SetControlWord(doublePrecision);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::u16string general;
+    {
+        FloatingPointScope scope;
+        general = FormatGeneral(80.42870485678705, U'.');
+        EXPECT_EQ(ControlWord(), 0x037F); // the core's own state inside
+    }
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    const std::uint16_t after = ControlWord();
+    SetControlWord(original);
+    EXPECT_EQ(general, u"80.4287048567871");
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(after, doublePrecision);
 }
 
 } // namespace
