@@ -2,6 +2,7 @@
 
 #include "counts.h"
 #include "errors.h"
+#include "floating_point_scope.h"
 #include "grade_stats.h"
 #include "number_text.h"
 #include "text_output.h"
@@ -165,6 +166,8 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t se
     std::u16string scratch;
     std::size_t lineNumber = 0;
     bool failed = false;
+    // One floating-point scope for the whole run instead of one per number.
+    FloatingPointScope floatingPoint;
     while (std::getline(in, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -38,7 +38,8 @@ void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator,
 }
 
 void AppendResultText(std::string& out, double value, char32_t separator) {
-    AppendUtf8(out, FormatFixed(value, separator));
+    NumberBuffer buffer;
+    AppendUtf8(out, FormatFixed(value, separator, buffer));
 }
 
 } // namespace balohraf::cli
