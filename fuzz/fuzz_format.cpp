@@ -262,8 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::u16string> generals, fixeds;
     for (const Record& r : Expansions(value)) {
-        generals.push_back(ReferenceGeneral(r, point));
-        fixeds.push_back(ReferenceFixed(r, point));
+        if (const auto g = ReferenceGeneral(r, point); !Contains(generals, g))
+            generals.push_back(g);
+        if (const auto f = ReferenceFixed(r, point); !Contains(fixeds, f)) fixeds.push_back(f);
     }
     FUZZ_CHECK(Contains(generals, general), context() + "; expected one of" + Listed(generals));
     FUZZ_CHECK(Contains(fixeds, fixed), context() + "; expected one of" + Listed(fixeds));
