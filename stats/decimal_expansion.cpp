@@ -44,17 +44,23 @@ DecimalRecord ExpandDecimal(double value, int count) noexcept {
     if (value == 0) return r;
     r.negative = std::signbit(value);
     const int e2 = BinaryExponent(value);
-    // floor(e2 * log10(2)) + 1 with log10(2) ~ 19728 / 65536; may come out one too high.
-    // (The shift of a negative product is arithmetic in C++20: a floor, as wanted.)
+    // floor(e2 * log10(2)) + 1 with log10(2) ~ 19728 / 65536, which is one off for a few
+    // exponents either way. (The shift of a negative product is arithmetic: a floor.)
     int e0 = ((e2 * 19728) >> 16) + 1;
-    long double x = ScaleByPowerOfTen(std::fabs(static_cast<long double>(value)), 18 - e0);
-    // The estimate of e0 is never too low, so x < 10^18.31 < 2^63 here.
-    std::int64_t n = RoundToInteger(x);
+    const long double magnitude = std::fabs(static_cast<long double>(value));
+    // x < 10^18.31 < 2^63 whatever the estimate.
+    std::int64_t n = RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - e0));
+    if (n < 100'000'000'000'000'000) {
+        // One too high (e2 = -877 and -681 just below 10^-264 and 10^-205): the 17 digits
+        // would start the record with a zero and cost a significant digit. Scale again.
+        --e0;
+        n = RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - e0));
+    }
     if (n >= 1'000'000'000'000'000'000) {
         n = RoundToInteger(static_cast<long double>(n) / 10);
         ++e0;
     }
-    // Below 10^18: its 18 digits, leading zeros kept.
+    // 10^17 <= n < 10^18: exactly 18 digits, the first one not zero.
     std::uint64_t leading = LeadingDigits(static_cast<std::uint64_t>(n), count);
     for (int i = count - 1; i >= 0; --i, leading /= 10)
         r.digits[i] = static_cast<std::uint8_t>(leading % 10);

@@ -13,8 +13,7 @@ namespace {
 // which floor(e2 * 19728 / 65536) + 1 is one more than the decimal exponent: the scaled value
 // then has 17 digits, not 18. The record must still start with a non-zero digit, or the
 // general form reads "0.99241610332961E-264" with one significant digit lost.
-// DISABLED_ until ExpandDecimal corrects the estimate; remove the prefix with the fix.
-TEST(FuzzRegression, DISABLED_GeneralFormJustBelowAPowerOfTen) {
+TEST(FuzzRegression, GeneralFormJustBelowAPowerOfTen) {
     const struct {
         double value;
         const char* text;
