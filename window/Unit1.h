@@ -1,0 +1,45 @@
+// The main window Form1: the twelve count fields with their step buttons, the 25 result
+// fields and the two commands.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace balohraf {
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QLineEdit* Edit(int number) const;     // Edit1 ... Edit37
+    QPushButton* Button(int number) const; // Button1 ... Button26
+
+    // The background an edit box is painted with; the count fields' changes at run time.
+    static QColor FieldColor(const QLineEdit* field);
+    static void SetFieldColor(QLineEdit* field, const QColor& colour);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ApplyLooks();
+    void FitOuterSize();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    QLineEdit* edits_[37];
+    QPushButton* buttons_[26];
+    bool outerSizeFitted_ = false;
+};
+
+} // namespace balohraf

@@ -1,0 +1,186 @@
+#include "application.h"
+
+#include "Unit1.h"
+#include "error_report.h"
+#include "number_text.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QIcon>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <algorithm>
+#include <string_view>
+
+// The resources of a static library are only linked in when something names them.
+static void InitialiseResources() {
+    Q_INIT_RESOURCE(balohraf);
+}
+
+namespace balohraf {
+
+namespace {
+
+QString& StoredTitle() {
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+QString DeriveApplicationTitle(QStringView programFile) {
+    QStringView name = programFile.mid(programFile.lastIndexOf(u'/') + 1);
+    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name = name.left(dot);
+    if (name.isEmpty()) return QString();
+    const qsizetype first =
+        name.size() > 1 && name[0].isHighSurrogate() && name[1].isLowSurrogate() ? 2 : 1;
+    return name.left(first).toString() + name.mid(first).toString().toLower();
+}
+
+const QString& ApplicationTitle() {
+    QString& title = StoredTitle();
+    if (title.isNull() && QCoreApplication::instance())
+        title = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
+    return title;
+}
+
+void RegisterFontSubstitutes() {
+    // Debian's Noto Sans stops at Bold; asked for the Black weight it gives its heaviest face.
+    QFont::insertSubstitutions(QStringLiteral("Arial Black"),
+                               {QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitution(QStringLiteral("Monotype Corsiva"), QStringLiteral("Z003"));
+    // A narrow face keeps "100.00" inside a 33-pixel share field, as the original face did;
+    // the step buttons share it, one face less to load at start-up.
+    for (const QString& family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Autumn")})
+        QFont::insertSubstitutions(
+            family, {QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("Liberation Sans")});
+}
+
+QString InstalledFace(const QString& designFace) {
+    // Qt finds a substitute too, but only after a fontconfig search for the missing face that
+    // costs a good part of the start-up; looking the names up here once is cheap.
+    static QHash<QString, QString> resolved;
+    if (const auto it = resolved.constFind(designFace); it != resolved.cend()) return *it;
+    static const QStringList installed = [] {
+        QStringList names = QFontDatabase::families();
+        for (QString& name : names) {
+            // "Z003 [urw]": a family several foundries provide carries its foundry.
+            if (const qsizetype bracket = name.indexOf(QLatin1String(" [")); bracket > 0)
+                name.truncate(bracket);
+        }
+        return names;
+    }();
+    QString face = designFace;
+    for (const QString& candidate : QStringList{designFace} + QFont::substitutes(designFace)) {
+        const auto at =
+            std::find_if(installed.cbegin(), installed.cend(), [&](const QString& name) {
+                return name.compare(candidate, Qt::CaseInsensitive) == 0;
+            });
+        if (at != installed.cend()) {
+            face = *at;
+            break;
+        }
+    }
+    resolved.insert(designFace, face);
+    return face;
+}
+
+void ReadDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    SetDecimalSeparator(SeparatorFromSetting(
+        std::u16string_view(reinterpret_cast<const char16_t*>(point.utf16()), point.size())));
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // Handlers catch at their own boundary; this only keeps a stray error from ending the
+    // program, as the event loop's last resort.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}
+
+bool TApplication::event(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
+    return QApplication::event(event);
+}
+
+void InitialiseApplication() {
+    StoredTitle() = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
+    // The application name becomes the window class the desktop matches its entry by. No
+    // display name: Qt would append it to the window caption.
+    QCoreApplication::setApplicationName(StoredTitle());
+    QGuiApplication::setDesktopFileName(QStringLiteral("ua.balohraf.Balohraf"));
+
+    // Fusion draws every colour from the palette, and its own palette keeps the designed
+    // colours readable under any desktop theme (a dark one included).
+    QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+    QApplication::setStyle(style);
+    QApplication::setPalette(style->standardPalette());
+
+    RegisterFontSubstitutes();
+    ReadDecimalSeparator();
+}
+
+QIcon ApplicationIcon() {
+    InitialiseResources();
+    return QIcon(QStringLiteral(":/icons/balohraf.svg"));
+}
+
+namespace {
+
+// Runs a task once, right after the first paint of the program's first window is done.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QObject* parent, std::function<void()> task)
+        : QObject(parent), task_(std::move(task)) {
+        // The window itself gets no paint event when its children cover it, so every object is
+        // watched until the first paint.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                RunGuarded(task_);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> task_;
+};
+
+} // namespace
+
+void ShowMainWindow(TForm1& form) {
+    // Drawing the SVG icon in all the sizes the window system takes would delay the first
+    // paint by a few per cent; it follows right after.
+    new AfterFirstPaint(&form, [] { QApplication::setWindowIcon(ApplicationIcon()); });
+    // X11 and Wayland hand a program no request to start maximised or minimised; Qt applies
+    // its own -qwindowgeometry option to this first window by itself.
+    form.show();
+}
+
+int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    TApplication app(argc, argv);
+    InitialiseApplication();
+    TForm1 form;
+    if (onCreated) onCreated(form);
+    ShowMainWindow(form);
+    return TApplication::exec();
+}
+
+} // namespace balohraf

@@ -1,0 +1,61 @@
+// Start-up of the window program: the application object, its title, style, fonts and icon,
+// and the locale's decimal separator.
+#pragma once
+
+#include <QApplication>
+#include <QIcon>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+namespace balohraf {
+
+class TForm1;
+
+// The title derived from a program file name: the part after the last "/", cut at its first
+// ".", every character after the first in lower case ("GRADES.EXE" -> "Grades").
+QString DeriveApplicationTitle(QStringView programFile);
+
+// The title of this process, set by InitialiseApplication (until then derived on demand).
+const QString& ApplicationTitle();
+
+// Substitutes for the window's font faces that may be missing, each covering Cyrillic. Must
+// run before the first widget exists.
+void RegisterFontSubstitutes();
+
+// The face a window font is drawn with: the designed face when it is installed, else its
+// first installed substitute (else the designed name, left to Qt's own search).
+QString InstalledFace(const QString& designFace);
+
+// Reads the decimal separator from the user's locale: used only when it is one character.
+void ReadDecimalSeparator();
+
+// The application object: reports an error that escapes every handler instead of dying, and
+// rereads the decimal separator when Qt announces a locale change.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+// Everything between creating the application object and creating the window: title, style
+// and palette, fonts, decimal separator.
+void InitialiseApplication();
+
+// The application icon, drawn from its SVG resource.
+QIcon ApplicationIcon();
+
+// Shows the main window in its start state; the application icon follows its first paint.
+void ShowMainWindow(TForm1& form);
+
+// The whole program: returns the exit status. onCreated (if set) sees the window right after it
+// is built, before it is shown.
+int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& onCreated = {});
+
+} // namespace balohraf

@@ -1,0 +1,95 @@
+#include "error_report.h"
+
+#include "application.h"
+#include "errors.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <new>
+
+namespace balohraf {
+
+namespace {
+
+ErrorBoxHook& Hook() {
+    static ErrorBoxHook hook;
+    return hook;
+}
+
+QString FromUtf16(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+// Beyond this many characters a box grows too large to read or to reach its OK button.
+constexpr qsizetype kDisplayLimit = 400;
+constexpr qsizetype kDisplayHead = 300;
+constexpr qsizetype kDisplayTail = 60;
+
+} // namespace
+
+QString ErrorBoxText(std::u16string_view message) {
+    QString text = FromUtf16(message);
+    if (!message.empty() && message.back() > u'.') text += u'.';
+    return text;
+}
+
+QString ErrorBoxDisplayText(const QString& text) {
+    if (text.size() <= kDisplayLimit) return text;
+    qsizetype head = kDisplayHead;
+    if (text[head - 1].isHighSurrogate()) --head;
+    qsizetype tail = text.size() - kDisplayTail;
+    if (text[tail].isLowSurrogate()) ++tail;
+    return text.left(head) + QStringLiteral(" \u2026 ") + text.mid(tail);
+}
+
+void SetErrorBoxHook(ErrorBoxHook hook) {
+    Hook() = std::move(hook);
+}
+
+void ReportError(std::u16string_view message) noexcept {
+    try {
+        const QString text = ErrorBoxText(message);
+        if (Hook()) {
+            Hook()(ApplicationTitle(), text);
+            return;
+        }
+        // A pressed button or a drag would otherwise keep the mouse while the box is up.
+        if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxDisplayText(text),
+                        QMessageBox::Ok, active);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        // The window that was active gets the focus back, on the control that had it, without
+        // the selection a Tab would make.
+        if (active && active->isVisible()) active->activateWindow();
+        if (focus && focus->isVisible()) focus->setFocus(Qt::ActiveWindowFocusReason);
+    } catch (...) {
+        // Nothing is left to tell the user with; the event loop must go on regardless.
+    }
+}
+
+void ReportCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const StatsError& error) {
+        ReportError(error.message());
+    } catch (const std::bad_alloc&) {
+        ReportError(u"Out of memory");
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        ReportError(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                        std::size_t(text.size())));
+    } catch (...) {
+        ReportError(u"Unexpected error");
+    }
+}
+
+} // namespace balohraf

@@ -1,0 +1,226 @@
+#include "x_session.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace balohraf::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class T> using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    XReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QString WindowName(xcb_connection_t* c, xcb_window_t w) {
+    const xcb_atom_t netWmName = Atom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+    XReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, netWmName, utf8, 0, 256), nullptr),
+        &std::free);
+    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return QString();
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+bool IsViewable(xcb_connection_t* c, xcb_window_t w) {
+    XReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+xcb_window_t Root(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// Without a window manager the program's top-level windows are children of the root.
+xcb_window_t FindWindow(xcb_connection_t* c, const QString& name) {
+    XReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr), &std::free);
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        if (IsViewable(c, children[i]) && WindowName(c, children[i]) == name) return children[i];
+    return 0;
+}
+
+} // namespace
+
+XServer::XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server writes the display number it chose to the pipe once it accepts clients.
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 15000) > 0) {
+        char ch;
+        if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
+        number += ch;
+    }
+    close(fds[0]);
+    if (number.empty()) return;
+    display_ = QString(":%1").arg(QString::fromStdString(number));
+    connection_ = xcb_connect(display_.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+}
+
+XServer::~XServer() {
+    if (connection_) xcb_disconnect(connection_);
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+ProgramWindow::ProgramWindow(XServer& server, const QString& program) : server_(server) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", server.display());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("LSAN_OPTIONS", "suppressions=" BALOHRAF_LSAN_SUPPRESSIONS);
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.start(program, {});
+}
+
+ProgramWindow::~ProgramWindow() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool ProgramWindow::WaitUntilShown(std::chrono::milliseconds timeout) {
+    if (!process_.waitForStarted(5000)) return false;
+    QElapsedTimer clock;
+    clock.start();
+    xcb_connection_t* c = server_.connection();
+    while (clock.elapsed() < timeout.count() && process_.state() == QProcess::Running) {
+        if (!window_) window_ = FindWindow(c, QStringLiteral("Балограф"));
+        if (window_) {
+            XReply<xcb_translate_coordinates_reply_t> at(
+                xcb_translate_coordinates_reply(
+                    c, xcb_translate_coordinates(c, window_, Root(c), 0, 0), nullptr),
+                &std::free);
+            if (at) {
+                origin_ = QPoint(at->dst_x, at->dst_y);
+                if (ClientPixel(Screenshot(), QPoint(4, 4)) == QColor(255, 255, 0)) return true;
+            }
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QImage ProgramWindow::Screenshot() const {
+    xcb_connection_t* c = server_.connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    XReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr),
+        &std::free);
+    if (!image || image->depth != 24) return QImage();
+    // Depth 24 comes as 32-bit little-endian pixels, the layout of QImage::Format_RGB32.
+    const QImage view(xcb_get_image_data(image.get()), screen->width_in_pixels,
+                      screen->height_in_pixels, QImage::Format_RGB32);
+    return view.copy();
+}
+
+QColor ProgramWindow::ClientPixel(const QImage& screen, QPoint client) const {
+    const QPoint at = origin_ + client;
+    if (!screen.valid(at)) return QColor();
+    return QColor(screen.pixel(at));
+}
+
+QImage ProgramWindow::ClientArea(const QImage& screen, QRect client) const {
+    return screen.copy(client.translated(origin_));
+}
+
+bool ProgramWindow::WaitForIcon(std::chrono::milliseconds timeout) {
+    xcb_connection_t* c = server_.connection();
+    const xcb_atom_t icon = Atom(c, "_NET_WM_ICON");
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeout.count()) {
+        XReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window_, icon, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+            &std::free);
+        // Each image is its width, its height and then width x height pixels.
+        if (reply && xcb_get_property_value_length(reply.get()) >= 12) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool ProgramWindow::Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", server_.display());
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start("xdotool", arguments);
+    return xdotool.waitForFinished(20000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
+bool ProgramWindow::Type(const QString& text) {
+    return Xdotool({"type", "--delay", "20", text});
+}
+
+bool ProgramWindow::Key(const QString& keys) {
+    return Xdotool({"key", "--delay", "20", keys});
+}
+
+bool ProgramWindow::Click(QPoint client) {
+    const QPoint at = origin_ + client;
+    return Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+std::optional<int> ProgramWindow::CloseAndWait(std::chrono::milliseconds timeout) {
+    xcb_connection_t* c = server_.connection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = Atom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    if (!process_.waitForFinished(int(timeout.count()))) return std::nullopt;
+    if (process_.exitStatus() != QProcess::NormalExit) return std::nullopt;
+    return process_.exitCode();
+}
+
+} // namespace balohraf::testing
