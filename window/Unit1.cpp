@@ -3,6 +3,9 @@
 #include "ui_Unit1.h"
 
 #include "application.h"
+#include "error_report.h"
+#include "grade_stats.h"
+#include "number_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,6 +15,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QWindow>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace balohraf {
 
@@ -63,6 +71,65 @@ void ApplyLook(QWidget* widget, const Look& look) {
     widget->setPalette(palette);
 }
 
+std::u16string_view View(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+
+// A write from code: one that leaves the text as it is does nothing at all (no change
+// handler, selection and cursor kept); one that changes it runs the field's change handler
+// before it returns.
+void WriteField(QLineEdit* field, std::u16string_view text) {
+    if (View(field->text()) == text) return;
+    field->setText(QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
+}
+
+// The order, by grade, in which the change handler of each count field reads the twelve
+// counts; it decides which text is named when several fail.
+using ReadOrder = std::array<std::uint8_t, 12>;
+constexpr ReadOrder kNinthBeforeSeventh{2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12};
+constexpr ReadOrder kNinthBeforeEighth{2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12};
+constexpr ReadOrder kInGradeOrder{2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr std::array<ReadOrder, 12> kReadOrders{
+    kNinthBeforeSeventh,                              // Edit1Change
+    kNinthBeforeSeventh,                              // Edit2Change
+    ReadOrder{2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12}, // Edit3Change
+    ReadOrder{2, 1, 3, 9, 4, 5, 6, 7, 8, 10, 11, 12}, // Edit4Change
+    ReadOrder{2, 1, 3, 4, 9, 5, 6, 7, 8, 10, 11, 12}, // Edit5Change
+    kNinthBeforeEighth,                               // Edit6Change
+    kNinthBeforeEighth,                               // Edit7Change
+    kInGradeOrder,                                    // Edit8Change
+    kInGradeOrder,                                    // Edit9Change
+    kInGradeOrder,                                    // Edit10Change
+    kInGradeOrder,                                    // Edit11Change
+    kNinthBeforeEighth,                               // Edit12Change
+};
+
+// The step buttons of each grade's column: "+1" at row 56, "-1" at row 80.
+struct StepButtons {
+    int plus, minus;
+};
+constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
+                                                    {10, 8},
+                                                    {16, 17},
+                                                    {7, 9},
+                                                    {18, 11},
+                                                    {2, 23},
+                                                    {22, 24},
+                                                    {12, 19},
+                                                    {3, 13},
+                                                    {4, 21},
+                                                    {14, 20},
+                                                    {15, 25}}};
+
+// The field each result goes to, in the order ComputeGradeStats produces them.
+constexpr std::array<std::uint8_t, kGradeResultCount> kResultFields{
+    13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, // grade shares
+    25, 26, 27, 28,                                 // level counts
+    37,                                             // pupils who wrote the test
+    29, 30, 31, 32,                                 // level shares
+    33, 34, 35, 36,                                 // mean grade, the three coefficients
+};
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
@@ -74,6 +141,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
         buttons_[i] = ui_->client->findChild<QPushButton*>(QStringLiteral("Button%1").arg(i + 1),
                                                            Qt::FindDirectChildrenOnly);
     ApplyLooks();
+    // Only now: setting up the layout runs no change handler.
+    BindHandlers();
 
     // Frame position; the outer size is fitted once the window manager has framed the window.
     move(kOuterPosition);
@@ -113,8 +182,7 @@ void TForm1::ApplyLooks() {
     const Look label{"Arial Black", 11, QFont::Black, QPalette::WindowText, clBlue, true};
     const Look credit{"Monotype Corsiva", 16, QFont::Normal, QPalette::WindowText, clBlue, true};
     const Look field{"MS Sans Serif", 11, QFont::Normal, QPalette::Text, clWindow, false};
-    const Look pupilTotal{"MS Sans Serif", 11,   QFont::Normal, QPalette::Text,
-                          clBtnHighlight,  false};
+    const Look total{"MS Sans Serif", 11, QFont::Normal, QPalette::Text, clBtnHighlight, false};
     const Look compute{"Arial Black", 27, QFont::Black, QPalette::ButtonText, clRed, true};
     const Look reset{"Arial Black", 15, QFont::Black, QPalette::ButtonText, clRed, true};
 
@@ -133,13 +201,69 @@ void TForm1::ApplyLooks() {
     }
     for (int n = 1; n <= 37; ++n) {
         QLineEdit* e = Edit(n);
-        ApplyLook(e, n == 37 ? pupilTotal : field);
+        ApplyLook(e, n == 37 ? total : field);
         SetFieldColor(e, n <= 32 ? clBlack : clNoneRendering);
         // Two pixels more for the text: "100.00" fits a 33-pixel share field.
         e->setTextMargins(-1, 0, -1, 0);
     }
     ApplyLook(ui_->Button1, compute);
     ApplyLook(ui_->Button26, reset);
+}
+
+void TForm1::BindHandlers() {
+    for (int n = 1; n <= 12; ++n)
+        connect(Edit(n), &QLineEdit::textChanged, this,
+                [this, n] { RunGuarded([&] { CheckCounts(n); }); });
+    for (int grade = 1; grade <= 12; ++grade) {
+        const StepButtons& b = kStepButtons[grade - 1];
+        connect(Button(b.plus), &QPushButton::clicked, this,
+                [this, grade] { RunGuarded([&] { StepCount(grade, +1); }); });
+        connect(Button(b.minus), &QPushButton::clicked, this,
+                [this, grade] { RunGuarded([&] { StepCount(grade, -1); }); });
+    }
+    connect(Button(1), &QPushButton::clicked, this,
+            [this] { RunGuarded([&] { ComputeCommand(); }); });
+    connect(Button(26), &QPushButton::clicked, this,
+            [this] { RunGuarded([&] { ResetCommand(); }); });
+}
+
+double TForm1::ReadCount(int grade) const {
+    return ParseCount(View(Edit(grade)->text()));
+}
+
+void TForm1::CheckCounts(int field) {
+    std::array<double, 13> count; // by grade
+    for (const int grade : kReadOrders[field - 1])
+        count[grade] = ReadCount(grade);
+    // "-0" is not below zero.
+    SetFieldColor(Edit(field), count[field] < 0 ? clRed : clBlack);
+    bool noneNegative = true;
+    for (int grade = 1; grade <= 12; ++grade)
+        noneNegative = noneNegative && !(count[grade] < 0);
+    Button(1)->setEnabled(noneNegative);
+}
+
+void TForm1::StepCount(int field, double step) {
+    const double count = ReadCount(field);
+    WriteField(Edit(field), FormatGeneral(count + step));
+}
+
+void TForm1::ComputeCommand() {
+    GradeCount counts;
+    for (int grade = 1; grade <= 12; ++grade)
+        counts[grade - 1] = ReadCount(grade);
+    // Each result is written the moment it is produced; an error stops at the failing one.
+    ComputeGradeStats(counts, [this](GradeResult result, double value) {
+        WriteField(Edit(kResultFields[std::size_t(result)]), FormatFixed(value));
+    });
+}
+
+void TForm1::ResetCommand() {
+    const std::u16string zero = FormatGeneral(0);
+    // Each count field that changes is checked during its write, seeing the fields before it
+    // already reset and the later ones not yet.
+    for (int n = 1; n <= 37; ++n)
+        WriteField(Edit(n), zero);
 }
 
 bool TForm1::event(QEvent* event) {

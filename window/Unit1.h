@@ -29,12 +29,26 @@ public:
     static QColor FieldColor(const QLineEdit* field);
     static void SetFieldColor(QLineEdit* field, const QColor& colour);
 
+    // Count entry. CheckCounts(n) is Edit<n>Change: it runs on every change of the text of
+    // count field n (typing, pasting, deleting, or a write from code that changes it).
+    void CheckCounts(int field);
+    // A step button: adds step (+1 or -1) to count field `field` and writes it back.
+    void StepCount(int field, double step);
+
+    // The commands: Button1Click and Button26Click.
+    void ComputeCommand();
+    void ResetCommand();
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     void ApplyLooks();
+    void BindHandlers();
     void FitOuterSize();
+
+    // The count of grade (= count field) g as a double, or throws.
+    double ReadCount(int grade) const;
 
     std::unique_ptr<Ui::TForm1> ui_;
     QLineEdit* edits_[37];

@@ -4,11 +4,15 @@
 
 #include "Unit1.h"
 #include "error_report.h"
+#include "number_text.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -33,6 +37,18 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 
 namespace balohraf::testing {
 
+// The decimal separator for one test.
+class SeparatorScope {
+public:
+    explicit SeparatorScope(char32_t separator) : saved_(DecimalSeparator()) {
+        SetDecimalSeparator(separator);
+    }
+    ~SeparatorScope() { SetDecimalSeparator(saved_); }
+
+private:
+    char32_t saved_;
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,6 +68,41 @@ protected:
     }
 
     QLineEdit* Edit(int n) const { return form->Edit(n); }
+    QString Text(int n) const { return Edit(n)->text(); }
+    QStringList Texts(int from, int to) const {
+        QStringList texts;
+        for (int n = from; n <= to; ++n)
+            texts << Text(n);
+        return texts;
+    }
+    bool IsRed(int n) const { return TForm1::FieldColor(Edit(n)) == QColor(255, 0, 0); }
+    bool IsBlack(int n) const { return TForm1::FieldColor(Edit(n)) == QColor(0, 0, 0); }
+    bool ComputeEnabled() const { return Button(1)->isEnabled(); }
+
+    // As a user does it: Tab from wherever the focus is until it reaches the field, which then
+    // has its whole text selected, and type over it.
+    void TabInto(int n) {
+        for (int presses = 0; presses < 63 && QApplication::focusWidget() != Edit(n); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Edit(n));
+    }
+    void TypeInto(int n, const QString& text) {
+        TabInto(n);
+        QTest::keyClicks(Edit(n), text);
+    }
+    // Selects the field's whole text with the keyboard and pastes over it.
+    void PasteInto(int n, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        Edit(n)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(Edit(n), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Edit(n), Qt::Key_V, Qt::ControlModifier);
+    }
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Sets a field's text for a test's starting state without running its change handler.
+    void Prepare(int n, const QString& text) {
+        const QSignalBlocker quiet(Edit(n));
+        Edit(n)->setText(text);
+    }
     QPushButton* Button(int n) const { return form->Button(n); }
     template <class T> T* Control(const QString& name) const { return form->findChild<T*>(name); }
 

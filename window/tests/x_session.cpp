@@ -167,6 +167,14 @@ QImage ProgramWindow::ClientArea(const QImage& screen, QRect client) const {
     return screen.copy(client.translated(origin_));
 }
 
+void ProgramWindow::Activate() {
+    xcb_connection_t* c = server_.connection();
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    // The focus change reaches the program before any key sent after this round trip.
+    XReply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+}
+
 bool ProgramWindow::WaitForIcon(std::chrono::milliseconds timeout) {
     xcb_connection_t* c = server_.connection();
     const xcb_atom_t icon = Atom(c, "_NET_WM_ICON");

@@ -52,6 +52,10 @@ public:
     // Waits until the window carries an icon for the desktop (_NET_WM_ICON).
     bool WaitForIcon(std::chrono::milliseconds timeout);
 
+    // Gives the window the input focus, as a window manager would when the user picks it;
+    // Xvfb runs none, and without the focus Qt sees the window inactive.
+    void Activate();
+
     // Real input through the XTEST extension (xdotool).
     bool Type(const QString& text);
     bool Key(const QString& keys);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QColor kYellow(255, 255, 0), kBlack(0, 0, 0);
+const QColor kYellow(255, 255, 0), kBlack(0, 0, 0), kRed(255, 0, 0);
 
 class XvfbTest : public ::testing::Test {
 protected:
@@ -36,6 +37,35 @@ TEST_F(XvfbTest, ShowsTheWindowAndEndsWithStatusZeroWhenClosed) {
     EXPECT_EQ(program->ClientPixel(screen, {584 + 18, 32 + 10}), kBlack);   // Edit12
     EXPECT_EQ(program->ClientPixel(screen, {504 + 100, 352 + 10}), kBlack); // Edit36
     EXPECT_TRUE(program->WaitForIcon(5s));
+
+    EXPECT_EQ(program->CloseAndWait(10s), std::optional<int>(0));
+}
+
+TEST_F(XvfbTest, TypedCountsComputeAndAMinusOneTurnsItsFieldRed) {
+    const QRect pupilTotal(160, 200, 121, 21); // Edit37
+    const QImage before = program->ClientArea(program->Screenshot(), pupilTotal);
+
+    // The focus starts in Edit1 with its text selected; Tab selects each next field's text.
+    program->Activate();
+    const char* counts[12] = {"0", "0", "1", "2", "3", "5", "6", "4", "3", "3", "2", "1"};
+    for (const char* count : counts) {
+        ASSERT_TRUE(program->Type(count));
+        ASSERT_TRUE(program->Key("Tab"));
+    }
+    ASSERT_TRUE(program->Click({256 + 100, 112 + 24})); // ОБЧИСЛИТИ
+    // "30.00" replaces the "0" of the pupils' total.
+    const auto changed = [&] {
+        return program->ClientArea(program->Screenshot(), pupilTotal) != before;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(changed, 5000));
+
+    // Grade 1 reads "0"; its "-1" button makes it "-1", a red field.
+    ASSERT_TRUE(program->Click({144 + 12, 80 + 12}));
+    const auto red = [&] {
+        return program->ClientPixel(program->Screenshot(), {144 + 20, 32 + 10}) == kRed;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(red, 5000));
+    EXPECT_EQ(program->ClientPixel(program->Screenshot(), {184 + 18, 32 + 10}), kBlack); // Edit2
 
     EXPECT_EQ(program->CloseAndWait(10s), std::optional<int>(0));
 }

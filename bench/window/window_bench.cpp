@@ -1,0 +1,118 @@
+// The window's handlers against Qt's own cost on the same window (offscreen platform):
+//   BM_ComputeClick   a Compute click writing all 25 result fields (the worked example)
+//   BM_SetText25      the same 25 texts written by 25 bare QLineEdit::setText calls
+//   BM_CheckCounts    one run of a count field's change check
+//   BM_Keystroke      one typed character in a count field, key event to check done
+// Run: build/<preset>/bench/window/window_bench
+#include "Unit1.h"
+#include "application.h"
+#include "error_report.h"
+#include "number_text.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+using balohraf::TForm1;
+
+TForm1* form = nullptr;
+
+const std::array<const char*, 12> kCounts = {"0", "0", "1", "2", "3", "5",
+                                             "6", "4", "3", "3", "2", "1"};
+// Edit13 ... Edit37 after Compute on those counts.
+const std::array<const char*, 25> kResults = {
+    "0.00",  "0.00",  "3.33", "6.67", "10.00", "16.70", "20.00", "13.30", "10.00",
+    "10.00", "6.67",  "3.33", "1.00", "10.00", "13.00", "6.00",  "3.33",  "33.30",
+    "43.30", "20.00", "7.37", "0.61", "0.60",  "0.46",  "30.00"};
+
+void Quietly(int field, const QString& text) {
+    const QSignalBlocker quiet(form->Edit(field));
+    form->Edit(field)->setText(text);
+}
+
+void FreshResults() {
+    for (int n = 13; n <= 37; ++n)
+        Quietly(n, QStringLiteral("x"));
+}
+
+void SetUpExample() {
+    for (int g = 1; g <= 12; ++g)
+        Quietly(g, QString::fromLatin1(kCounts[g - 1]));
+}
+
+void BM_ComputeClick(benchmark::State& state) {
+    SetUpExample();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshResults();
+        state.ResumeTiming();
+        form->Button(1)->click();
+    }
+    if (form->Edit(33)->text() != QLatin1String("7.37")) state.SkipWithError("wrong result");
+}
+BENCHMARK(BM_ComputeClick);
+
+void BM_SetText25(benchmark::State& state) {
+    SetUpExample();
+    std::array<QString, 25> texts;
+    for (int i = 0; i < 25; ++i)
+        texts[i] = QString::fromLatin1(kResults[i]);
+    std::array<QLineEdit*, 25> fields;
+    for (int i = 0; i < 25; ++i)
+        fields[i] = form->Edit(13 + i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshResults();
+        state.ResumeTiming();
+        for (int i = 0; i < 25; ++i)
+            fields[i]->setText(texts[i]);
+    }
+}
+BENCHMARK(BM_SetText25);
+
+void BM_CheckCounts(benchmark::State& state) {
+    SetUpExample();
+    for (auto _ : state)
+        form->CheckCounts(7);
+}
+BENCHMARK(BM_CheckCounts);
+
+// Typing "1" after the "6" of Edit7 and deleting it again: two keystrokes, two checks.
+void BM_Keystroke(benchmark::State& state) {
+    SetUpExample();
+    QLineEdit* field = form->Edit(7);
+    field->setFocus();
+    field->setCursorPosition(1);
+    for (auto _ : state) {
+        QTest::keyClick(field, '1');
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_Keystroke);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    balohraf::TApplication app(argc, argv);
+    balohraf::InitialiseApplication();
+    balohraf::SetErrorBoxHook([](const QString&, const QString&) {});
+    auto window = std::make_unique<TForm1>();
+    window->show();
+    form = window.get();
+    QCoreApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
