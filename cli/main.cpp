@@ -23,6 +23,7 @@ char32_t LocaleDecimalSeparator() {
 int main(int argc, char** argv) {
     try {
         std::ios::sync_with_stdio(false);
+        std::cin.tie(nullptr); // no flush of the output before every line read
         const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         const int status = balohraf::cli::RunCommand(args, std::cin, std::cout, std::cerr,
                                                      LocaleDecimalSeparator());

@@ -39,10 +39,8 @@ std::uint64_t LeadingDigits(std::uint64_t n, int count) noexcept {
 
 } // namespace
 
-DecimalRecord ExpandDecimal(double value, int count) noexcept {
-    DecimalRecord r;
-    if (value == 0) return r;
-    r.negative = std::signbit(value);
+DecimalInteger ExpandInteger(double value) noexcept {
+    if (value == 0) return {};
     const int e2 = BinaryExponent(value);
     // floor(e2 * log10(2)) + 1 with log10(2) ~ 19728 / 65536, which is one off for a few
     // exponents either way. (The shift of a negative product is arithmetic: a floor.)
@@ -60,6 +58,14 @@ DecimalRecord ExpandDecimal(double value, int count) noexcept {
         n = RoundToInteger(static_cast<long double>(n) / 10);
         ++e0;
     }
+    return {n, e0};
+}
+
+DecimalRecord ExpandDecimal(double value, int count) noexcept {
+    DecimalRecord r;
+    if (value == 0) return r;
+    r.negative = std::signbit(value);
+    const auto [n, e0] = ExpandInteger(value);
     // 10^17 <= n < 10^18: exactly 18 digits, the first one not zero.
     std::uint64_t leading = LeadingDigits(static_cast<std::uint64_t>(n), count);
     for (int i = count - 1; i >= 0; --i, leading /= 10)

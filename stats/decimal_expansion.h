@@ -20,6 +20,13 @@ struct DecimalRecord {
 // and never further, so a formatter needs no more than that.
 DecimalRecord ExpandDecimal(double value, int count = 18) noexcept;
 
+// The expansion as one integer: |value| ~ digits x 10^(exponent - 18), 10^17 <= digits < 10^18.
+struct DecimalInteger {
+    std::int64_t digits = 0; // 0 for zero
+    int exponent = 0;
+};
+DecimalInteger ExpandInteger(double value) noexcept;
+
 // Keeps `keep` digits, adding one unit at that position when the first dropped digit is 5
 // or more (half away from zero on the 18 digits), then drops trailing zeros.
 void CutDecimal(DecimalRecord& record, int keep) noexcept;

@@ -47,6 +47,15 @@ private:
     GradeResultSink sink_;
 };
 
+// Kept out of line so that the running sum stays in a register: the caller's copy has to
+// live in memory across the consumer's calls.
+[[gnu::noinline]] Extended Sum(const GradeCount& c) {
+    Extended total = 0;
+    for (double count : c)
+        total = Checked(total + count);
+    return total;
+}
+
 GradeResult Nth(GradeResult first, int offset) {
     return static_cast<GradeResult>(static_cast<std::size_t>(first) + offset);
 }
@@ -58,9 +67,7 @@ void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
     FloatingPointScope fpu;
     Producer out(sink);
 
-    Extended total = 0; // stays extended for the shares
-    for (double count : c)
-        total = Checked(total + count);
+    const Extended total = Sum(c); // stays extended for the shares
 
     double share[12];
     for (int g = 0; g < 12; ++g)

@@ -4,10 +4,48 @@
 #include "power_of_ten.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace balohraf {
 
 namespace {
+
+// The accumulation value := value * 10 + digit over one run of digits.
+class Digits {
+public:
+    std::size_t Read(std::u16string_view text, std::size_t i) {
+        const std::size_t n = text.size();
+        if (!extended_) {
+            std::uint64_t integer = integer_;
+            for (; i < n && IsDigit(text[i]); ++i) {
+                if (integer >= 1'844'674'407'370'955'161ULL) { // * 10 + 9 could pass 2^64
+                    extended_ = true;
+                    break;
+                }
+                integer = integer * 10 + (text[i] - u'0');
+            }
+            integer_ = integer;
+            if (!extended_) return i;
+            value_ = static_cast<long double>(integer);
+        }
+        long double value = value_;
+        for (; i < n && IsDigit(text[i]) && value < 0x1p68L; ++i) {
+            value *= 10;
+            value += text[i] - u'0';
+        }
+        for (; i < n && IsDigit(text[i]); ++i)
+            value *= 10;
+        value_ = value;
+        return i;
+    }
+    long double Value() const { return extended_ ? value_ : static_cast<long double>(integer_); }
+
+private:
+    static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    std::uint64_t integer_ = 0;
+    long double value_ = 0;
+    bool extended_ = false;
+};
 
 long double Parse(std::u16string_view text, char32_t separator) {
     const std::size_t n = text.size();
@@ -29,22 +67,22 @@ long double Parse(std::u16string_view text, char32_t separator) {
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
 
-    // value * 10 + digit is two roundings: the product, then the sum.
-    long double value = 0;
-    bool consumed = false;
-    for (; isDigit(i); ++i, consumed = true) {
-        value *= 10;
-        value += text[i] - u'0';
-    }
+    // value * 10 + digit is two roundings: the product, then the sum. Below 2^64 both are
+    // exact, so the integer unit does them; from 2^68 on a digit is less than half an ulp
+    // and the rounded sum is the product itself.
+    Digits digits;
+    std::size_t start = i;
+    i = digits.Read(text, i);
+    bool consumed = i != start;
     long long fractionDigits = 0;
     if (const std::size_t width = separatorAt(i)) {
         i += width;
         consumed = true;
-        for (; isDigit(i); ++i, ++fractionDigits) {
-            value *= 10;
-            value += text[i] - u'0';
-        }
+        start = i;
+        i = digits.Read(text, i);
+        fractionDigits = static_cast<long long>(i - start);
     }
+    long double value = digits.Value();
     if (!consumed) throw ConversionError(text);
 
     long long exponent = 0;
@@ -77,7 +115,29 @@ long double ParseNumber(std::u16string_view text) {
     return ParseNumber(text, DecimalSeparator());
 }
 
+// The common count text, spaces, an optional sign and at most 15 digits, read without the
+// extended unit: the accumulation and the store are exact, so no flag could change.
+bool ParseSmallInteger(std::u16string_view text, double& result) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    const std::size_t start = i;
+    std::uint64_t value = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value * 10 + (text[i] - u'0');
+    if (i == start || i - start > 15) return false;
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i != n) return false;
+    result = negative ? -static_cast<double>(value) : static_cast<double>(value);
+    return true;
+}
+
 double ParseCount(std::u16string_view text, char32_t separator) {
+    if (double value; ParseSmallInteger(text, value)) return value;
     FloatingPointScope fpu;
     return StoreDouble(Parse(text, separator));
 }
