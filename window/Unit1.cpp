@@ -6,6 +6,7 @@
 #include "error_report.h"
 #include "grade_stats.h"
 #include "number_text.h"
+#include "window_version.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -199,6 +200,12 @@ void TForm1::ApplyLooks() {
         const bool isCredit = l == ui_->Label27 || l == ui_->Label28;
         ApplyLook(l, isCredit ? credit : label);
     }
+    ui_->Label28->setText(ui_->Label28->text().arg(QLatin1String(kProgramVersion)));
+    // The substitute face's line is 21 pixels high, more than these 18-pixel labels, and
+    // centring it cuts off the last row of the descenders; its descent has rows to spare, so
+    // on the bottom edge every glyph stays whole.
+    for (QLabel* l : {ui_->Label27, ui_->Label28})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     for (int n = 1; n <= 37; ++n) {
         QLineEdit* e = Edit(n);
         ApplyLook(e, n == 37 ? total : field);

@@ -5,6 +5,7 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +35,7 @@ struct ExpectedLook {
 };
 
 const QColor kYellow(255, 255, 0), kRed(255, 0, 0), kBlue(0, 0, 255), kBlack(0, 0, 0);
+const QString kVersion = QStringLiteral(BALOHRAF_PROJECT_VERSION);
 
 ExpectedLook LookOf(Kind kind) {
     const QPalette system = QApplication::palette();
@@ -91,7 +93,7 @@ std::vector<Row> Layout() {
         {"Label24", {8, 352, 169, 15}, "коефіцієнт навченості===>", Kind::Label},
         {"Label25", {368, 352, 132, 15}, "кофіцієнт якості===>", Kind::Label},
         {"Label27", {544, 400, 135, 18}, "Розробила команда", Kind::Credit},
-        {"Label28", {552, 424, 124, 18}, "проєкту Балограф", Kind::Credit},
+        {"Label28", {552, 424, 124, 18}, QString("проєкту, вер. %1").arg(kVersion), Kind::Credit},
         {"Edit37", {160, 200, 121, 21}, "0", Kind::PupilTotal},
         {"Edit25", {112, 256, 73, 21}, "0", Kind::Field},
         {"Edit26", {256, 256, 81, 21}, "0", Kind::Field},
@@ -219,6 +221,43 @@ TEST_F(LayoutTest, EveryTextIsCoveredByTheFaceItGets) {
     }
     // The heavy face for "Arial Black" is really heavier than a regular face.
     EXPECT_GE(QFontInfo(Button(1)->font()).weight(), int(QFont::Bold));
+}
+
+// The smallest rectangle holding every pixel of `area` that is not the background.
+QRect InkBox(const QImage& image, const QRect& area, const QColor& background) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(image.pixel(x, y)) != background) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(LayoutTest, TheCreditShowsTheProjectVersionWithNoGlyphCut) {
+    const auto* first = Control<QLabel>("Label27");
+    const auto* second = Control<QLabel>("Label28");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE((first->text() + " " + second->text()).contains(kVersion));
+
+    const QImage window = form->grab().toImage();
+    for (const QLabel* credit : {first, second}) {
+        SCOPED_TRACE(credit->objectName().toStdString());
+        // The same line drawn with room all round: the ink the label should show.
+        QImage free(credit->width() + 80, credit->height() + 80, QImage::Format_RGB32);
+        free.fill(kYellow);
+        {
+            QPainter painter(&free);
+            painter.setFont(credit->font());
+            painter.setPen(kBlue);
+            painter.drawText(QPoint(40, 40 + credit->fontMetrics().ascent()), credit->text());
+        }
+        const QRect expected = InkBox(free, free.rect(), kYellow);
+        const QRect place(credit->mapTo(form.get(), QPoint(0, 0)), credit->size());
+        const QRect shown = InkBox(window, place, kYellow);
+        ASSERT_FALSE(expected.isEmpty());
+        // A glyph cut at the label's edge makes the ink smaller than the free line's.
+        EXPECT_EQ(shown.width(), expected.width());
+        EXPECT_EQ(shown.height(), expected.height());
+    }
 }
 
 TEST_F(LayoutTest, AShareFieldShowsAHundredPercentWhole) {

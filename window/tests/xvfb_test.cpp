@@ -36,6 +36,20 @@ TEST_F(XvfbTest, ShowsTheWindowAndEndsWithStatusZeroWhenClosed) {
     EXPECT_EQ(program->ClientPixel(screen, {184 + 18, 32 + 10}), kBlack);   // Edit2
     EXPECT_EQ(program->ClientPixel(screen, {584 + 18, 32 + 10}), kBlack);   // Edit12
     EXPECT_EQ(program->ClientPixel(screen, {504 + 100, 352 + 10}), kBlack); // Edit36
+    // The credit lines, Label27 and Label28, start on their labels' left edges and keep clear
+    // of the others: ink on one of those may be a glyph cut off there.
+    for (const QRect label : {QRect(544, 400, 135, 18), QRect(552, 424, 124, 18)}) {
+        SCOPED_TRACE(QString("label at %1, %2").arg(label.x()).arg(label.y()).toStdString());
+        const QImage area = program->ClientArea(screen, label);
+        QRect ink;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                if (QColor(area.pixel(x, y)) != kYellow) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.top(), 0);
+        EXPECT_LT(ink.bottom(), label.height() - 1);
+        EXPECT_LT(ink.right(), label.width() - 1);
+    }
     EXPECT_TRUE(program->WaitForIcon(5s));
 
     EXPECT_EQ(program->CloseAndWait(10s), std::optional<int>(0));
