@@ -30,12 +30,14 @@ void WriteHundredths(NumberWriter& out, std::uint32_t hundredths, char32_t separ
 } // namespace
 
 std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer) {
+    // Before the first look at the value: even a compare of a subnormal raises the SSE
+    // denormal flag, and the caller may have unmasked it.
+    FloatingPointScope fpu;
     NumberWriter out(buffer);
     if (!std::isfinite(value)) {
         WriteNonFinite(out, value);
         return out.Text();
     }
-    FloatingPointScope fpu;
     if (const auto [n, e] = ExpandInteger(value); e <= 3) {
         // The cut at P = min(3, e + 2) on the first four digits, half up, leaves q with
         // value q x 10^(e - P), written as hundredths. What rounds to 1000 or more goes on

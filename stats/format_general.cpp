@@ -7,12 +7,14 @@
 namespace balohraf {
 
 std::u16string_view FormatGeneral(double value, char32_t separator, NumberBuffer& buffer) {
+    // Before the first look at the value: even a compare of a subnormal raises the SSE
+    // denormal flag, and the caller may have unmasked it.
+    FloatingPointScope fpu;
     NumberWriter out(buffer);
     if (!std::isfinite(value)) {
         WriteNonFinite(out, value);
         return out.Text();
     }
-    FloatingPointScope fpu;
     DecimalRecord r = ExpandDecimal(value, 16);
     CutDecimal(r, 15);
     if (r.count == 0) {
