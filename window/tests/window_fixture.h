@@ -106,6 +106,9 @@ protected:
     QPushButton* Button(int n) const { return form->Button(n); }
     template <class T> T* Control(const QString& name) const { return form->findChild<T*>(name); }
 
+    // The program reads the separator from the user's locale at start-up; these tests type and
+    // expect "." in any locale, unless one sets another separator of its own.
+    SeparatorScope separator{U'.'};
     std::unique_ptr<TForm1> form;
     QStringList boxes;    // texts of the error boxes, in order
     QStringList captions; // their captions
