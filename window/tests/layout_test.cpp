@@ -333,6 +333,34 @@ TEST_F(LayoutTest, ASmallWindowScrollsItsContentAndMovesNothing) {
     EXPECT_EQ(Edit(12)->geometry(), QRect(584, 32, 25, 21));
 }
 
+TEST_F(LayoutTest, ScrollBarsAppearExactlyWhenTheClientAreaIsSmallerThanTheControls) {
+    auto* area = form->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QRect controls;
+    for (const QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        controls |= w->geometry();
+    // The right edge of Label27 and the bottom of Label28.
+    ASSERT_EQ(controls.right() + 1, 679);
+    ASSERT_EQ(controls.bottom() + 1, 442);
+
+    // The window has no frame of its own here: its client area is the scroll area's.
+    const struct {
+        QSize client;
+        bool horizontal, vertical;
+    } cases[] = {
+        {{679, 442}, false, false}, {{1000, 442}, false, false}, {{679, 700}, false, false},
+        {{678, 700}, true, false},  {{1000, 441}, false, true},  {{678, 441}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 x %2").arg(c.client.width()).arg(c.client.height()).toStdString());
+        form->resize(c.client);
+        QApplication::processEvents();
+        ASSERT_EQ(area->size(), c.client);
+        EXPECT_EQ(area->horizontalScrollBar()->isVisible(), c.horizontal);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.vertical);
+    }
+}
+
 TEST_F(LayoutTest, EveryFieldAndButtonHasItsOwnSpokenName) {
     QSet<QString> spoken;
     for (int n = 1; n <= 37; ++n)
