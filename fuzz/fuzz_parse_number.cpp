@@ -5,10 +5,11 @@
 // bit 2 reads the text as UTF-16LE byte pairs instead of UTF-8, bits 3-5 pick an x87 state
 // of the caller to run the calls in a second time.
 //
-// Every outcome is checked against a separate reading of the grammar and against glibc's
-// correctly rounded strtold: a text the grammar rejects throws exactly ConversionError; a
-// text it accepts parses to within the rounding the algorithm allows, unless its digits or
-// its value lie beyond the extended range, the only other reason for a ConversionError.
+// Every outcome is checked against a separate reading of the grammar and a step-by-step model
+// of the conversion: a text the grammar rejects throws exactly ConversionError; a text it
+// accepts gives the model's value bit for bit, or a ConversionError where the model's digits
+// or value lie beyond the extended range. The model in turn stays within the roundings it
+// made of glibc's correctly rounded strtold, except where a scale of 10^5120 or more decides.
 #include "errors.h"
 #include "fuzz_support.h"
 #include "number_text.h"
@@ -163,7 +164,78 @@ void CheckMessage(std::u16string_view text, const Outcome& o) {
     FUZZ_CHECK(o.what == utf8.substr(0, utf8.find('\0')), "what() " + o.what);
 }
 
-// The outcome the grammar and strtold allow, for a text already known to be read as `r`.
+// The conversion step by step in plain extended arithmetic, as a reference for the core:
+// value := value x 10 + digit over every digit, then the power factors 10^(m mod 32),
+// 10^(32 ((m div 32) mod 16)) and 10^(512 (m div 512)), m = |scale|, each applied when it is
+// not 1. Each factor is the extended value nearest its power as strtold reads it, so the
+// model shares no table with the core; from 10^5120 on the power is beyond the format and
+// infinite, so a scale that large multiplies to infinity and divides to zero.
+//
+// Every operation is watched through the x87 precision flag. An operation that rounds loses
+// at most half an ulp, 2^-64 of its result; one that is exact loses nothing (the digits while
+// they fit 64 bits, 3 x 10^k while 3 x 5^k does, factors up to 10^27). So the distance to the
+// exact value is bounded by the roundings that did happen, not by the length of the text.
+struct Model {
+    bool digitsTooLarge = false;   // the accumulated digits are beyond the extended range
+    bool tooLarge = false;         // they or the scaled value are
+    bool beyondPowers = false;     // m >= 5120: the rule, not the value, decides
+    long double value = 0;         // the magnitude
+    int roundings = 0;             // operations and factors that were not exact
+    bool correctlyRounded = false; // nothing but the last operation rounded
+};
+
+constexpr std::uint16_t kPrecisionFlag = 0x20;
+
+// One operation, and whether it rounded. The operands and the result pass through volatile
+// objects, which keeps the operation between clearing the flags and reading them.
+long double Operate(long double a, char op, long double b, bool& rounded) {
+    volatile long double x = a, y = b;
+    asm volatile("fnclex" : : : "memory");
+    volatile long double result = op == '*' ? x * y : op == '+' ? x + y : x / y;
+    rounded = (ExceptionFlags() & kPrecisionFlag) != 0;
+    return result;
+}
+
+// The extended value nearest 10^e; infinite beyond the format.
+long double NearestPower(unsigned long long e) {
+    return std::strtold(("1e" + std::to_string(e)).c_str(), nullptr);
+}
+
+Model Modelled(const Reading& r) {
+    Model model;
+    int roundingsBefore = 0; // the roundings before the latest operation
+    const auto step = [&](long double a, char op, long double b) {
+        roundingsBefore = model.roundings;
+        bool rounded;
+        const long double result = Operate(a, op, b, rounded);
+        model.roundings += rounded;
+        return result;
+    };
+    const std::uint16_t saved = ControlWord();
+    SetControlWord(CallerControlWord(0)); // extended, to nearest
+    long double value = 0;
+    for (char digit : r.significant)
+        value = step(step(value, '*', 10), '+', digit - '0');
+    const unsigned long long m =
+        r.scale < 0 ? 0ULL - static_cast<unsigned long long>(r.scale) : r.scale;
+    model.beyondPowers = m >= 5120;
+    model.digitsTooLarge = std::isinf(value);
+    if (!model.digitsTooLarge) {
+        for (unsigned long long e : {m % 32, 32 * ((m / 32) % 16), 512 * (m / 512)}) {
+            if (e == 0) continue;
+            model.roundings += e > 27; // 5^e no longer fits 64 bits
+            value = step(value, r.scale > 0 ? '*' : '/', NearestPower(e));
+        }
+    }
+    SetControlWord(saved);
+    model.tooLarge = std::isinf(value);
+    model.value = value;
+    model.correctlyRounded = roundingsBefore == 0;
+    return model;
+}
+
+// The outcome the grammar and the model allow, for a text already known to be read as `r`;
+// the model in turn is checked against glibc's correctly rounded strtold.
 void CheckAgainstReading(std::u16string_view text, const Reading& r, const Outcome& o) {
     const auto context = [&] { return "text " + Quote(text) + ": " + Show(o); };
     FUZZ_CHECK(o.kind == Outcome::Value || o.kind == Outcome::Conversion, context());
@@ -172,39 +244,54 @@ void CheckAgainstReading(std::u16string_view text, const Reading& r, const Outco
         CheckMessage(text, o);
         return;
     }
-    const std::size_t length = r.significant.size();
-    if (length == 0) { // only zeros: exactly zero whatever the exponent
+    if (r.significant.empty()) { // only zeros: exactly zero whatever the exponent
         FUZZ_CHECK(o.kind == Outcome::Value && o.value == 0 && std::signbit(o.value) == r.negative,
                    context());
         return;
     }
-    // Each digit costs at most two roundings of 2^-64, the three power factors two each,
-    // strtold half a unit more; this is also what keeps a long run of digits in range.
-    const long double tolerance = (2.0L * length + 8) * 0x1p-64L;
+    const Model model = Modelled(r);
+    const auto modelled = [&] {
+        return "; the model gives " +
+               (model.tooLarge ? std::string("a ConversionError") : Describe(model.value)) +
+               " after " + std::to_string(model.roundings) + " roundings";
+    };
+    if (model.tooLarge) {
+        FUZZ_CHECK(o.kind == Outcome::Conversion, context() + modelled());
+        CheckMessage(text, o);
+    } else {
+        FUZZ_CHECK(o.kind == Outcome::Value && SameBits(std::fabs(o.value), model.value) &&
+                       std::signbit(o.value) == r.negative,
+                   context() + modelled());
+    }
+    if (model.beyondPowers) { // zero or a ConversionError whatever the digits' value
+        FUZZ_CHECK(model.digitsTooLarge || model.tooLarge == (r.scale > 0), context() + modelled());
+        FUZZ_CHECK(model.tooLarge || model.value == 0, context() + modelled());
+        return;
+    }
+
+    // Each rounding moves the value by at most 2^-64 of itself; strtold's own rounding and
+    // the second-order terms of the products take one unit each. Near zero the results may
+    // be subnormal, where the three factors and strtold lose half a unit each at most.
+    const long double tolerance = (model.roundings + 2) * 0x1p-64L;
     const long double limit = LDBL_MAX / (1 + tolerance);
     const long double digits = std::strtold(r.significant.c_str(), nullptr);
     const long double reference =
         std::strtold((r.significant + "e" + std::to_string(r.scale)).c_str(), nullptr);
-    const auto expected = [&] { return "; strtold gives " + Describe(reference); };
-    if (o.kind == Outcome::Conversion) {
+    const auto expected = [&] { return modelled() + "; strtold gives " + Describe(reference); };
+    if (model.tooLarge) {
         FUZZ_CHECK(digits >= limit || reference >= limit,
                    "a number within the extended range is rejected: " + context() + expected());
-        CheckMessage(text, o);
         return;
     }
-    FUZZ_CHECK(std::isfinite(o.value), context());
-    FUZZ_CHECK(std::signbit(o.value) == r.negative, context());
-    const long double magnitude = std::fabs(o.value);
     if (std::isinf(reference)) {
-        FUZZ_CHECK(magnitude >= limit, context() + expected());
+        FUZZ_CHECK(model.value >= limit, context() + expected());
         return;
     }
-    FUZZ_CHECK(std::fabs(magnitude - reference) <= tolerance * reference + 2 * LDBL_TRUE_MIN,
+    FUZZ_CHECK(std::fabs(model.value - reference) <= tolerance * reference + 2 * LDBL_TRUE_MIN,
                context() + expected());
-    // Up to 19 digits the accumulation is exact, and up to 10^27 the power is a single exact
-    // factor: one correctly rounded operation, so exactly strtold's value.
-    if (length <= 19 && std::llabs(r.scale) <= 27)
-        FUZZ_CHECK(SameBits(magnitude, reference), context() + expected());
+    // Exact operands and a single rounding at the end: the correctly rounded value itself.
+    if (model.correctlyRounded)
+        FUZZ_CHECK(SameBits(model.value, reference), context() + expected());
 }
 
 // ParseCount is ParseNumber followed by the store into a double.
