@@ -7,12 +7,15 @@
 //   3  twelve 16-bit values over 10, fractional counts such as 2.5.
 // Bits 2-4 pick an x87 state of the caller for a second run.
 //
-// With counts of zero or more the run ends in exactly one way the formulas allow: all zero
-// or an infinite count is an invalid operation at a known point, a level count or the total
-// beyond the double range an overflow right there, anything else 25 results within the
-// bounds of their definitions. Other counts may only fail with the three documented
-// messages. The streaming and the all-at-once forms agree, and doubling every count (exact in
-// binary) doubles the counts and leaves every share, mean and coefficient bit for bit.
+// Every run is compared bit for bit with a plain extended-precision computation of the
+// definitions: the same results in the same order, the same fault at the same result and
+// nothing after it. On top of that, with counts of zero or more the run ends in exactly one
+// way the formulas allow: all zero or an infinite count is an invalid operation at a known
+// point, a level count or the total beyond the double range an overflow right there, anything
+// else 25 results within the bounds of their definitions. Other counts may only fail with the
+// three documented messages. The streaming and the all-at-once forms agree, and doubling every
+// count (exact in binary) doubles the counts and leaves every share, mean and coefficient bit
+// for bit.
 #include "errors.h"
 #include "fuzz_support.h"
 #include "grade_stats.h"
@@ -109,6 +112,86 @@ GradeCount CountsFrom(const std::uint8_t* data, std::size_t size, int mode) {
 // What a failed check prints: the counts and everything the run produced.
 std::string Context(const GradeCount& counts, const Outcome& o) {
     return Show(counts) + "\n" + Show(o);
+}
+
+// The 25 results written out plainly from their definitions in extended precision: each
+// formula in its own term order, each result rounded to double as it is complete, the later
+// formulas working on those doubles. A faulting operation ends the run with its message, and
+// nothing after it is produced. Bit for bit what the core must give, for any counts.
+struct Fault {
+    std::u16string_view message;
+};
+
+// A result as it is stored: to double, where a finite value beyond the range overflows.
+double Stored(long double value) {
+    if (std::isnan(value)) throw Fault{kInvalidOperation}; // 0/0, inf/inf, inf - inf
+    const double stored = static_cast<double>(value);
+    if (std::isinf(stored) && !std::isinf(value)) throw Fault{kOverflow};
+    return stored;
+}
+
+long double Quotient(long double numerator, long double denominator) {
+    if (denominator == 0 && numerator != 0 && std::isfinite(numerator))
+        throw Fault{kDivisionByZero};
+    return numerator / denominator;
+}
+
+Outcome Reference(const GradeCount& count) {
+    using X = long double;
+    const std::uint16_t saved = ControlWord();
+    SetControlWord(CallerControlWord(0)); // extended, to nearest
+    const auto c = [&](int grade) { return X(count[grade - 1]); };
+    Outcome o;
+    const auto produce = [&](GradeResult r, long double value) {
+        const double stored = Stored(value);
+        o.produced.emplace_back(r, stored);
+        return stored;
+    };
+    try {
+        // A NaN count makes the total NaN, an invalid operation before any result.
+        X s = c(1);
+        for (int g = 2; g <= 12; ++g)
+            s = s + c(g);
+        if (std::isnan(s)) throw Fault{kInvalidOperation};
+
+        double share[13];
+        for (int g = 1; g <= 12; ++g)
+            share[g] = produce(GradeResult(g - 1), Quotient(c(g), s) * 100);
+
+        const double initial = produce(GradeResult::LevelCountInitial, c(1) + c(2) + c(3));
+        const double middle = produce(GradeResult::LevelCountMiddle, c(4) + c(5) + c(6));
+        const double sufficient = produce(GradeResult::LevelCountSufficient, c(7) + c(8) + c(9));
+        const double high = produce(GradeResult::LevelCountHigh, c(10) + c(11) + c(12));
+
+        X total = c(1);
+        for (int g = 2; g <= 12; ++g)
+            total = total + c(g);
+        const double pupils = produce(GradeResult::PupilTotal, total);
+
+        produce(GradeResult::LevelShareInitial, X(share[1]) + share[2] + share[3]);
+        produce(GradeResult::LevelShareMiddle, X(share[4]) + share[5] + share[6]);
+        produce(GradeResult::LevelShareSufficient, X(share[7]) + share[8] + share[9]);
+        produce(GradeResult::LevelShareHigh, X(share[10]) + share[11] + share[12]);
+
+        const X w = 2 * c(2) + c(1) + 3 * c(3) + 4 * c(4) + 5 * c(5) + 6 * c(6) + 7 * c(7) +
+                    8 * c(8) + 9 * c(9) + 10 * c(10) + 11 * c(11) + 12 * c(12);
+        produce(GradeResult::MeanGrade, Quotient(w, pupils));
+        produce(GradeResult::ResultCoefficient, Quotient(w, 12 * X(pupils)));
+        produce(GradeResult::LearningCoefficient,
+                Quotient(0.16L * initial + 0.36L * middle + 0.64L * sufficient + high, pupils));
+        const X q = 12 * c(12) + 11 * c(11) + 10 * c(10) + 9 * c(9) + 8 * c(8) + 7 * c(7);
+        produce(GradeResult::QualityCoefficient, Quotient(q, 12 * X(pupils)));
+    } catch (const Fault& fault) {
+        o.failed = true;
+        o.message = fault.message;
+    }
+    SetControlWord(saved);
+    return o;
+}
+
+void CheckReference(const GradeCount& c, const Outcome& o) {
+    const Outcome expected = Reference(c);
+    FUZZ_CHECK(Same(o, expected), Context(c, o) + "\nexpected " + Show(expected));
 }
 
 void CheckOrder(const GradeCount& c, const Outcome& o) {
@@ -232,6 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InCallerState(0, [&] { o = Run(counts); });
     const auto context = [&] { return Context(counts, o); };
     CheckOrder(counts, o);
+    CheckReference(counts, o);
 
     // The all-at-once form throws where the streaming one stops.
     try {
