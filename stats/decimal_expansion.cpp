@@ -1,5 +1,6 @@
 #include "decimal_expansion.h"
 
+#include "double_bits.h"
 #include "extended.h"
 #include "power_of_ten.h"
 
@@ -40,12 +41,12 @@ std::uint64_t LeadingDigits(std::uint64_t n, int count) noexcept {
 } // namespace
 
 DecimalInteger ExpandInteger(double value) noexcept {
-    if (value == 0) return {};
+    if (IsZeroDouble(value)) return {};
     const int e2 = BinaryExponent(value);
     // floor(e2 * log10(2)) + 1 with log10(2) ~ 19728 / 65536, which is one off for a few
     // exponents either way. (The shift of a negative product is arithmetic: a floor.)
     int e0 = ((e2 * 19728) >> 16) + 1;
-    const long double magnitude = std::fabs(static_cast<long double>(value));
+    const long double magnitude = std::fabs(OnExtendedUnit(value));
     // x < 10^18.31 < 2^63 whatever the estimate.
     std::int64_t n = RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - e0));
     if (n < 100'000'000'000'000'000) {
@@ -63,8 +64,8 @@ DecimalInteger ExpandInteger(double value) noexcept {
 
 DecimalRecord ExpandDecimal(double value, int count) noexcept {
     DecimalRecord r;
-    if (value == 0) return r;
-    r.negative = std::signbit(value);
+    if (IsZeroDouble(value)) return r;
+    r.negative = IsNegativeDouble(value);
     const auto [n, e0] = ExpandInteger(value);
     // 10^17 <= n < 10^18: exactly 18 digits, the first one not zero.
     std::uint64_t leading = LeadingDigits(static_cast<std::uint64_t>(n), count);

@@ -1,6 +1,8 @@
 // The extended precision all arithmetic of the core is carried in: the x87 80-bit format.
 #pragma once
 
+#include "double_bits.h"
+
 #include <cfloat>
 #include <limits>
 
@@ -20,7 +22,7 @@ namespace balohraf {
 // range throws ArithmeticError "Floating point overflow".
 inline double StoreDouble(long double value) {
     const double stored = static_cast<double>(value);
-    if (__builtin_isinf(stored) && !__builtin_isinf(value)) ThrowStoreOverflow();
+    if (IsInfiniteDouble(stored) && !__builtin_isinf(value)) ThrowStoreOverflow();
     return stored;
 }
 

@@ -1,10 +1,10 @@
 // Puts the x87 unit into the state the core's rules assume (64-bit precision, round to
-// nearest, every exception masked) and the SSE unit, which the compiler uses for doubles,
-// into IEEE's default (nearest, every exception masked, no flush-to-zero, no
-// denormals-are-zero); on leaving, gives back both units' control and exception flags exactly
-// as it found them. Every entry point of the core holds one; a caller making many calls in a
-// row (a batch) may hold one around them all, and the inner ones then cost nothing. One per
-// thread is in force at a time.
+// nearest, every exception masked) and, on leaving, gives back control word and exception
+// flags exactly as it found them. Every entry point of the core holds one; a caller making
+// many calls in a row (a batch) may hold one around them all, and the inner ones then cost
+// nothing. One per thread is in force at a time. The SSE unit's state is neither read nor set:
+// the core runs no SSE arithmetic or comparison (see double_bits.h), so a caller's
+// flush-to-zero, denormals-are-zero, unmasked exceptions and flags cannot reach it.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,6 @@ public:
         asm volatile("fnstcw %0" : "=m"(control_));
         asm volatile("fnstsw %0" : "=am"(status_));
         if (control_ != kCoreControl) asm volatile("fldcw %0" : : "m"(kCoreControl));
-        asm volatile("stmxcsr %0" : "=m"(mxcsr_));
-        // The caller's flags may stay while the core runs: they are given back anyway.
-        if ((mxcsr_ & ~kSseFlags) != kCoreMxcsr) {
-            const std::uint32_t core = kCoreMxcsr | (mxcsr_ & kSseFlags);
-            asm volatile("ldmxcsr %0" : : "m"(core));
-        }
     }
     ~FloatingPointScope() {
         if (!outermost_) return;
@@ -32,9 +26,6 @@ public:
         asm volatile("fnstsw %0" : "=am"(status));
         if ((status & kFlags) != (status_ & kFlags)) RestoreFlags();
         if (control_ != kCoreControl) asm volatile("fldcw %0" : : "m"(control_));
-        std::uint32_t mxcsr;
-        asm volatile("stmxcsr %0" : "=m"(mxcsr));
-        if (mxcsr != mxcsr_) asm volatile("ldmxcsr %0" : : "m"(mxcsr_));
         active = false;
     }
     FloatingPointScope(const FloatingPointScope&) = delete;
@@ -43,8 +34,6 @@ public:
 private:
     static constexpr std::uint16_t kCoreControl = 0x037F; // extended, nearest, all masked
     static constexpr std::uint16_t kFlags = 0x3F;
-    static constexpr std::uint32_t kCoreMxcsr = 0x1F80; // nearest, all masked, no FTZ/DAZ
-    static constexpr std::uint32_t kSseFlags = 0x3F;
     static inline thread_local bool active = false;
 
     void RestoreFlags() noexcept {
@@ -63,7 +52,6 @@ private:
     bool outermost_;
     std::uint16_t control_ = 0;
     std::uint16_t status_ = 0;
-    std::uint32_t mxcsr_ = 0;
 };
 
 } // namespace balohraf

@@ -1,4 +1,5 @@
 #include "decimal_expansion.h"
+#include "double_bits.h"
 #include "floating_point_scope.h"
 #include "number_text.h"
 
@@ -30,14 +31,12 @@ void WriteHundredths(NumberWriter& out, std::uint32_t hundredths, char32_t separ
 } // namespace
 
 std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer) {
-    // Before the first look at the value: even a compare of a subnormal raises the SSE
-    // denormal flag, and the caller may have unmasked it.
-    FloatingPointScope fpu;
     NumberWriter out(buffer);
-    if (!std::isfinite(value)) {
+    if (!IsFiniteDouble(value)) {
         WriteNonFinite(out, value);
         return out.Text();
     }
+    FloatingPointScope fpu;
     if (const auto [n, e] = ExpandInteger(value); e <= 3) {
         // The cut at P = min(3, e + 2) on the first four digits, half up, leaves q with
         // value q x 10^(e - P), written as hundredths. What rounds to 1000 or more goes on
@@ -52,7 +51,7 @@ std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& 
         const std::uint32_t hundredths = q * kPower[e - keep + 2];
         if (hundredths == 0) return WriteZero(out, separator);
         if (hundredths < 100'000) {
-            if (std::signbit(value)) out.Put(u'-');
+            if (IsNegativeDouble(value)) out.Put(u'-');
             WriteHundredths(out, hundredths, separator);
             return out.Text();
         }

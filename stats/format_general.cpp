@@ -1,4 +1,5 @@
 #include "decimal_expansion.h"
+#include "double_bits.h"
 #include "floating_point_scope.h"
 #include "number_text.h"
 
@@ -7,14 +8,12 @@
 namespace balohraf {
 
 std::u16string_view FormatGeneral(double value, char32_t separator, NumberBuffer& buffer) {
-    // Before the first look at the value: even a compare of a subnormal raises the SSE
-    // denormal flag, and the caller may have unmasked it.
-    FloatingPointScope fpu;
     NumberWriter out(buffer);
-    if (!std::isfinite(value)) {
+    if (!IsFiniteDouble(value)) {
         WriteNonFinite(out, value);
         return out.Text();
     }
+    FloatingPointScope fpu;
     DecimalRecord r = ExpandDecimal(value, 16);
     CutDecimal(r, 15);
     if (r.count == 0) {

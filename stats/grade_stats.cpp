@@ -28,6 +28,9 @@ Extended Checked(Extended result) {
 }
 
 Extended Divide(Extended numerator, Extended denominator) {
+    // Operands that were doubles stay on the x87 unit for the checks (see double_bits.h).
+    asm("" : "+t"(numerator));
+    asm("" : "+t"(denominator));
     if (denominator == 0 && numerator != 0 && std::isfinite(numerator)) Fail(kDivisionByZero);
     return Checked(numerator / denominator);
 }

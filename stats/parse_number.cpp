@@ -132,7 +132,9 @@ bool ParseSmallInteger(std::u16string_view text, double& result) {
     while (i < n && text[i] == u' ')
         ++i;
     if (i != n) return false;
-    result = negative ? -static_cast<double>(value) : static_cast<double>(value);
+    // At most 15 digits: exact as a signed conversion, which raises no SSE flag.
+    const auto exact = static_cast<double>(static_cast<std::int64_t>(value));
+    result = negative ? -exact : exact;
     return true;
 }
 

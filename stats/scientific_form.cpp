@@ -1,4 +1,5 @@
 #include "decimal_expansion.h"
+#include "double_bits.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ void WriteScientific(NumberWriter& out, const DecimalRecord& r, char32_t separat
 }
 
 void WriteNonFinite(NumberWriter& out, double value) noexcept {
-    out.Put(std::isnan(value) ? u"NAN" : value < 0 ? u"-INF" : u"INF");
+    out.Put(!IsInfiniteDouble(value) ? u"NAN" : IsNegativeDouble(value) ? u"-INF" : u"INF");
 }
 
 } // namespace balohraf
