@@ -1,13 +1,17 @@
 #include "batch.h"
 
 #include "counts.h"
+#include "csv.h"
 #include "errors.h"
 #include "floating_point_scope.h"
 #include "grade_stats.h"
 #include "number_text.h"
+#include "output.h"
 #include "text_output.h"
 #include "utf.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,46 +21,6 @@ namespace balohraf::cli {
 namespace {
 
 constexpr std::size_t kCountCells = 12;
-
-bool IsCellSeparator(char c) {
-    return c == ';' || c == '\t';
-}
-
-// Splits `line` into cells in place. A cell that starts with a quote is read as CSV quotes
-// it (doubled inner quotes), so labels written by spreadsheets come back unchanged.
-// Returns false when a quoted cell is not closed right before a separator or the line end.
-bool SplitCells(std::string& line, std::vector<std::string_view>& cells) {
-    cells.clear();
-    const std::size_t size = line.size();
-    std::size_t read = 0;
-    std::size_t write = 0; // never passes `read`, so earlier cells stay intact
-    while (true) {
-        const std::size_t start = write;
-        if (read < size && line[read] == '"') {
-            ++read;
-            bool closed = false;
-            while (read < size) {
-                if (line[read] != '"') {
-                    line[write++] = line[read++];
-                } else if (read + 1 < size && line[read + 1] == '"') {
-                    line[write++] = '"';
-                    read += 2;
-                } else {
-                    ++read;
-                    closed = true;
-                    break;
-                }
-            }
-            if (!closed || (read < size && !IsCellSeparator(line[read]))) return false;
-        } else {
-            while (read < size && !IsCellSeparator(line[read]))
-                line[write++] = line[read++];
-        }
-        cells.emplace_back(line.data() + start, write - start);
-        if (read >= size) return true;
-        ++read;
-    }
-}
 
 bool IsNumber(std::string_view text, char32_t separator, std::u16string& scratch) {
     AssignUtf16(scratch, text);
@@ -68,122 +32,206 @@ bool IsNumber(std::string_view text, char32_t separator, std::u16string& scratch
     }
 }
 
-std::span<const std::string_view> CountCells(const std::vector<std::string_view>& cells) {
-    std::span<const std::string_view> all(cells);
-    return cells.size() == kCountCells + 1 ? all.subspan(1) : all;
+// The count cells of a record of 12 or 13 cells.
+std::span<const std::string_view, kCountCells> CountCells(const CsvRecord& record) {
+    return std::span<const std::string_view>(record.cells)
+        .subspan(record.cellCount == kCountCells + 1 ? 1 : 0)
+        .first<kCountCells>();
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+bool IsHeader(const CsvRecord& record, char32_t separator, std::u16string& scratch) {
+    if (record.kind != CsvRecord::Kind::Cells ||
+        (record.cellCount != kCountCells && record.cellCount != kCountCells + 1))
+        return false;
+    const auto counts = CountCells(record);
+    bool gradeNumbers = true;
+    for (std::size_t g = 0; g < kCountCells && gradeNumbers; ++g)
+        gradeNumbers = TrimSpaces(counts[g]) == std::to_string(g + 1);
+    if (gradeNumbers) return true;
+    // A class mistyped with the other decimal separator is a class with a bad count, not a
+    // header to be dropped without a word.
+    return std::none_of(counts.begin(), counts.end(), [&](std::string_view cell) {
+        return IsNumber(cell, U'.', scratch) || IsNumber(cell, U',', scratch) ||
+               IsNumber(cell, separator, scratch);
+    });
+}
+
+void AppendUtf16Number(std::u16string& out, std::size_t number) {
+    for (char c : std::to_string(number))
+        out.push_back(static_cast<char16_t>(c));
 }
 
 class BatchWriter {
 public:
-    BatchWriter(std::ostream& out, std::ostream& err, char32_t separator)
-        : out_(out), err_(err), separator_(separator) {}
+    BatchWriter(std::ostream& out, std::ostream& err, char32_t separator,
+                std::size_t maxRecordBytes)
+        : out_(out), err_(err), separator_(separator), maxRecordBytes_(maxRecordBytes) {}
 
-    void WriteHeader() {
+    // The header row, written once, before the first row or at the end; so input that
+    // cannot be read at all leaves the output empty.
+    void WriteHeaderRow() {
+        if (headerWritten_) return;
+        headerWritten_ = true;
         row_ = "label";
         for (std::size_t i = 0; i < kGradeResultCount; ++i) {
             row_ += ';';
             row_ += GradeResultKey(static_cast<GradeResult>(i));
         }
         row_ += '\n';
-        Flush();
+        WriteOut(out_, row_);
     }
 
-    // Returns false when the line failed.
-    bool WriteClass(const std::vector<std::string_view>& cells, bool wellFormed,
-                    std::size_t lineNumber) {
+    // Returns false when the record is a bad one. Throws OutputError.
+    bool WriteRecord(const CsvRecord& record) {
+        switch (record.kind) {
+        case CsvRecord::Kind::TooLong:
+            return WriteBad(record.line, {}, TooLongMessage());
+        case CsvRecord::Kind::UnbalancedQuotes:
+            return WriteBad(record.line, {}, u"Unbalanced quotes in the line");
+        case CsvRecord::Kind::Cells:
+            break;
+        }
         std::string_view label;
         try {
-            if (!wellFormed) throw StatsError(u"Unbalanced quotes in the line");
-            if (cells.size() == kCountCells + 1) {
-                label = cells.front();
-            } else if (cells.size() != kCountCells) {
-                if (!IsNumber(cells.front(), separator_, scratch_)) label = cells.front();
-                throw StatsError(WrongCellCount(cells.size()));
+            if (record.cellCount == kCountCells + 1) {
+                label = record.cells.front();
+            } else if (record.cellCount != kCountCells) {
+                if (!IsNumber(record.cells.front(), separator_, scratch_))
+                    label = record.cells.front();
+                throw StatsError(WrongCellCount(record));
             }
-            ReadCounts(CountCells(cells).first<kCountCells>(), separator_, counts_, scratch_);
+            const auto texts = CountCells(record);
+            std::size_t failedCount = 0;
+            try {
+                ReadCounts(texts, separator_, counts_, scratch_, &failedCount);
+            } catch (const ConversionError& error) {
+                throw StatsError(WithSeparatorHint(error.message(), texts[failedCount]));
+            }
             row_.clear();
-            AppendCsvCell(row_, label);
+            AppendCsvTextCell(row_, label);
             // The texts need no quoting: RunBatch refuses separators that would need it.
             ComputeGradeStats(counts_, [this](GradeResult, double value) {
                 row_ += ';';
                 AppendResultText(row_, value, separator_);
             });
             row_ += '\n';
-            Flush();
+            WriteOut(out_, row_);
             return true;
         } catch (const StatsError& error) {
-            text_.clear();
-            AppendUtf8(text_, WithFinalStop(error.message()));
-            row_.clear();
-            AppendCsvCell(row_, label);
-            row_ += ';';
-            AppendCsvCell(row_, text_);
-            row_ += '\n';
-            Flush();
-            err_ << "line " << lineNumber << ": " << EscapeControls(text_) << '\n';
-            return false;
+            return WriteBad(record.line, label, error.message());
         }
     }
 
 private:
-    static std::u16string WrongCellCount(std::size_t cells) {
-        std::u16string message = u"Expected 12 counts, optionally preceded by a label, but the "
-                                 u"line has ";
-        AppendUtf16Number(message, cells);
-        message += cells == 1 ? u" cell" : u" cells";
+    bool WriteBad(std::size_t line, std::string_view label, std::u16string_view message) {
+        text_.clear();
+        AppendUtf8(text_, WithFinalStop(message));
+        row_.clear();
+        AppendCsvTextCell(row_, label);
+        row_ += ';';
+        AppendCsvTextCell(row_, text_);
+        row_ += '\n';
+        WriteOut(out_, row_);
+        report_ = "line " + std::to_string(line) + ": " + EscapeForTerminal(text_) + '\n';
+        err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
+        return false;
+    }
+
+    std::u16string TooLongMessage() const {
+        std::u16string message = u"The line is longer than ";
+        AppendUtf16Number(message, maxRecordBytes_);
+        message += u" bytes";
         return message;
     }
 
-    static void AppendUtf16Number(std::u16string& out, std::size_t number) {
-        for (char c : std::to_string(number))
-            out.push_back(static_cast<char16_t>(c));
+    static std::u16string WrongCellCount(const CsvRecord& record) {
+        std::u16string message = u"Expected 12 counts, optionally preceded by a label, but the "
+                                 u"line has ";
+        AppendUtf16Number(message, record.cellCount);
+        message += record.cellCount == 1 ? u" cell" : u" cells";
+        // Eleven commas can separate twelve counts: a file from a program writing ",".
+        if (record.cellCount == 1 && std::ranges::count(record.cells.front(), ',') >= 11)
+            message += u", as its cells are separated by commas instead of semicolons or tabs";
+        return message;
     }
 
-    void Flush() { out_.write(row_.data(), static_cast<std::streamsize>(row_.size())); }
+    // The core's message, and which option would read the text when it is a number written
+    // with the other decimal separator.
+    std::u16string WithSeparatorHint(std::u16string message, std::string_view text) {
+        for (char32_t other : {U'.', U','}) {
+            if (other != separator_ && IsNumber(text, other, scratch_)) {
+                message += u", but --decimal-separator=";
+                message += static_cast<char16_t>(other);
+                message += u" would read it as a number";
+                break;
+            }
+        }
+        return message;
+    }
 
     std::ostream& out_;
     std::ostream& err_;
     char32_t separator_;
+    std::size_t maxRecordBytes_;
+    bool headerWritten_ = false;
     GradeCount counts_{};
     std::u16string scratch_;
     std::string row_;
     std::string text_;
+    std::string report_;
 };
 
 } // namespace
 
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t separator) {
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t separator,
+             std::string_view inputName, std::size_t maxRecordBytes) {
     if (separator == U';' || separator == U'"' || separator < U' ') {
-        err << "balohraf-stats: the decimal separator cannot be ';', '\"' or a control "
-               "character in batch mode, as those separate and quote the cells\n";
+        ReportProblem(err,
+                      "the decimal separator cannot be ';', '\"' or a control character in batch "
+                      "mode, as those separate and quote the cells");
         return 2;
     }
-    BatchWriter writer(out, err, separator);
-    writer.WriteHeader();
-
-    std::string line;
-    std::vector<std::string_view> cells;
+    BatchWriter writer(out, err, separator, maxRecordBytes);
+    // Thirteen cells at most are looked at; a longer record only needs its count.
+    CsvReader reader(in, maxRecordBytes, kCountCells + 1);
+    CsvRecord record;
     std::u16string scratch;
-    std::size_t lineNumber = 0;
+    bool first = true;
     bool failed = false;
     // One floating-point scope for the whole run instead of one per number.
     FloatingPointScope floatingPoint;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-        if (line.empty()) continue;
-        const bool wellFormed = SplitCells(line, cells);
-        if (lineNumber == 1 && wellFormed) {
-            bool anyNumber = false;
-            for (std::string_view cell : CountCells(cells))
-                anyNumber = anyNumber || IsNumber(cell, separator, scratch);
-            if (!anyNumber) continue; // a header
+    try {
+        while (reader.Read(record)) {
+            writer.WriteHeaderRow();
+            if (first) {
+                first = false;
+                if (IsHeader(record, separator, scratch)) continue;
+            }
+            if (!writer.WriteRecord(record)) failed = true;
         }
-        if (!writer.WriteClass(cells, wellFormed, lineNumber)) failed = true;
-    }
-    if (in.bad()) {
-        err << "balohraf-stats: cannot read the input after line " << lineNumber << '\n';
+        writer.WriteHeaderRow();
+        FlushOut(out);
+    } catch (const InputError& error) {
+        try {
+            FlushOut(out); // the rows of the lines read before
+        } catch (const OutputError&) {
+            // The input's fault is the one to report.
+        }
+        std::string message = "cannot read ";
+        message += inputName;
+        if (reader.LinesRead() > 0) message += " after line " + std::to_string(reader.LinesRead());
+        message += ": ";
+        message += error.what();
+        ReportProblem(err, message);
+        return 2;
+    } catch (const OutputError& error) {
+        ReportProblem(err, error.what());
         return 2;
     }
     return failed ? 1 : 0;

@@ -2,7 +2,9 @@
 
 #include "batch.h"
 #include "cli_version.h"
+#include "output.h"
 #include "single.h"
+#include "text_output.h"
 #include "utf.h"
 
 #include <cerrno>
@@ -49,23 +51,47 @@ Options:
                            decimal separator of the locale (LC_NUMERIC)
   --batch [FILE]           evaluate many classes: FILE, or standard input when FILE is
                            absent or "-", holds one class per line, 12 counts separated
-                           by ";" or tabs, optionally preceded by a class label. A first
-                           line with no number among its counts is a header and is
-                           skipped. The output is CSV separated by ";": a header row,
-                           then per class its label and the 25 texts. A line that fails
-                           is reported on standard error with its number and written as
-                           a row holding its label and the message; the rest go on.
+                           by ";" or tabs, optionally preceded by a class label. The
+                           output is CSV separated by ";": a header row, then per class
+                           its label and the 25 texts. A line that fails is reported on
+                           standard error with its number and written as a row holding
+                           its label and the message; the rest go on.
   -h, --help               show this text
   --version                show the version
   --                       end of options (the arguments after it are counts)
 
-Exit status: 0 success, 1 a class could not be evaluated, 2 wrong usage or unreadable
-input.
+Batch files:
+  The first line is a header, and is skipped, when its 12 count cells are the grade
+  numbers 1 to 12 or hold no number at all (read with "." or ","); a header has 12 or
+  13 cells like a class, or it is a bad line. A count that reads as a number only with
+  the other decimal separator gets a hint to the option that reads it. Cells may be
+  quoted as in other CSV files ("5-A; group 2"), with "" for a quote inside; a quoted
+  cell may span lines. A line longer than 1 MiB is reported and skipped.
+  Labels are written quoted when they hold ";", a tab, a quote or a line break, so they
+  read back unchanged, except that a label beginning with "=", "+", "-", "@", a tab or
+  a carriage return is written with a leading "'": a spreadsheet then shows it as text
+  instead of running it as a formula.
+
+Exit status: 0 success, 1 a class could not be evaluated, 2 wrong usage, unreadable
+input or output that cannot be written (the run then stops at once).
 )";
 
 int UsageError(std::ostream& err, std::string_view problem) {
-    err << "balohraf-stats: " << problem << '\n' << kUsage;
+    ReportProblem(err, problem);
+    err << kUsage;
     return 2;
+}
+
+// Help and version: written and flushed here, so that a failed write is reported.
+int Print(std::ostream& out, std::ostream& err, std::string_view text) {
+    try {
+        WriteOut(out, text);
+        FlushOut(out);
+        return 0;
+    } catch (const OutputError& error) {
+        ReportProblem(err, error.what());
+        return 2;
+    }
 }
 
 // The code point of a one-character UTF-8 text; nothing for anything else, including a
@@ -105,11 +131,9 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
-            out << kHelp;
-            return 0;
+            return Print(out, err, kHelp);
         } else if (arg == "--version") {
-            out << "balohraf-stats " << kVersion << '\n';
-            return 0;
+            return Print(out, err, "balohraf-stats " + std::string(kVersion) + '\n');
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--batch") {
@@ -131,14 +155,16 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
     if (batch) {
         if (json) return UsageError(err, "--json and --batch cannot be combined");
         if (operands.size() > 1) return UsageError(err, "--batch takes at most one FILE");
-        if (operands.empty() || operands[0] == "-") return RunBatch(in, out, err, decimalSeparator);
+        if (operands.empty() || operands[0] == "-")
+            return RunBatch(in, out, err, decimalSeparator, "standard input");
         const std::string path(operands[0]);
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-            err << "balohraf-stats: cannot open '" << path << "': " << std::strerror(errno) << '\n';
+            ReportProblem(err, "cannot open '" + path + "': " + std::strerror(errno));
             return 2;
         }
-        return RunBatch(file, out, err, decimalSeparator);
+        // A directory opens; its first read fails, and RunBatch names it with the reason.
+        return RunBatch(file, out, err, decimalSeparator, "'" + path + "'");
     }
 
     if (operands.size() != 12) {

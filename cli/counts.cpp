@@ -22,15 +22,17 @@ namespace {
 } // namespace
 
 void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator, GradeCount& counts,
-                std::u16string& scratch) {
+                std::u16string& scratch, std::size_t* failed) {
     // Every text is read before any sign is looked at, so a text that is not a number is
     // reported ahead of a negative count, as in the window.
     for (std::size_t g = 0; g < counts.size(); ++g) {
+        if (failed) *failed = g;
         AssignUtf16(scratch, texts[g]);
         counts[g] = ParseCount(scratch, separator);
     }
     for (std::size_t g = 0; g < counts.size(); ++g) {
         if (counts[g] < 0) { // -0 is not below zero
+            if (failed) *failed = g;
             AssignUtf16(scratch, texts[g]);
             RefuseNegative(static_cast<int>(g) + 1, scratch);
         }

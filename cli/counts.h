@@ -13,9 +13,10 @@ namespace balohraf::cli {
 // refuses a count below zero, which the window never lets through to the computation.
 // Throws StatsError: the text's ConversionError, "Floating point overflow" for a value
 // beyond the double range, or the negative-count message naming the grade.
-// `scratch` is reused for the UTF-16 form of each text.
+// `scratch` is reused for the UTF-16 form of each text; `failed`, when given, receives the
+// index of the text whose error is thrown.
 void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator, GradeCount& counts,
-                std::u16string& scratch);
+                std::u16string& scratch, std::size_t* failed = nullptr);
 
 // Appends FormatFixed(value) in UTF-8.
 void AppendResultText(std::string& out, double value, char32_t separator);

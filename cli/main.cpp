@@ -1,5 +1,7 @@
 #include "command.h"
 #include "number_text.h"
+#include "output.h"
+#include "text_output.h"
 #include "utf.h"
 
 #include <clocale>
@@ -7,6 +9,8 @@
 #include <iostream>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,18 +27,14 @@ char32_t LocaleDecimalSeparator() {
 int main(int argc, char** argv) {
     try {
         std::ios::sync_with_stdio(false);
-        std::cin.tie(nullptr); // no flush of the output before every line read
+        std::cin.tie(nullptr);
         const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        const int status = balohraf::cli::RunCommand(args, std::cin, std::cout, std::cerr,
-                                                     LocaleDecimalSeparator());
-        std::cout.flush();
-        if (!std::cout) {
-            std::cerr << "balohraf-stats: cannot write the output\n";
-            return 2;
-        }
-        return status;
+        // Every mode flushes this output itself and reports a failed write at once.
+        balohraf::cli::FdOutputBuffer standardOutput(STDOUT_FILENO);
+        std::ostream out(&standardOutput);
+        return balohraf::cli::RunCommand(args, std::cin, out, std::cerr, LocaleDecimalSeparator());
     } catch (const std::exception& error) {
-        std::cerr << "balohraf-stats: " << error.what() << '\n';
+        balohraf::cli::ReportProblem(std::cerr, error.what());
         return 2;
     }
 }

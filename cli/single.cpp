@@ -3,8 +3,10 @@
 #include "counts.h"
 #include "errors.h"
 #include "grade_stats.h"
+#include "output.h"
 #include "text_output.h"
 
+#include <optional>
 #include <string>
 
 namespace balohraf::cli {
@@ -54,6 +56,7 @@ private:
 int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
               char32_t separator, SingleFormat format) {
     ResultWriter writer(format, separator);
+    std::optional<std::u16string> failure;
     try {
         GradeCount values{};
         std::u16string scratch;
@@ -61,14 +64,22 @@ int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, s
         ComputeGradeStats(values,
                           [&](GradeResult result, double value) { writer.Add(result, value); });
     } catch (const StatsError& error) {
-        out << writer.Finish() << std::flush;
-        std::string message;
-        AppendUtf8(message, WithFinalStop(error.message()));
-        err << message << '\n';
-        return 1;
+        failure = error.message();
     }
-    out << writer.Finish();
-    return 0;
+    try {
+        // Flushed before the message, so that a terminal shows the results above it.
+        WriteOut(out, writer.Finish());
+        FlushOut(out);
+    } catch (const OutputError& error) {
+        ReportProblem(err, error.what());
+        return 2;
+    }
+    if (!failure) return 0;
+    std::string message;
+    AppendUtf8(message, WithFinalStop(*failure));
+    message = EscapeForTerminal(message) + '\n';
+    err.write(message.data(), static_cast<std::streamsize>(message.size()));
+    return 1;
 }
 
 } // namespace balohraf::cli

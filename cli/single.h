@@ -12,9 +12,10 @@ enum class SingleFormat {
     Json,  // one object, keys in order, values as strings
 };
 
-// Prints the results as they are produced. On a failure prints those produced before it
-// (in JSON: an object holding them), then the message with its final "." on `err`, and
-// returns 1; returns 0 otherwise.
+// Prints the results. On a failure prints those produced before it (in JSON: an object
+// holding them), then the message with its final "." on `err`, escaped for the terminal,
+// and returns 1; returns 0 otherwise. When `out` cannot be written, reports that alone and
+// returns 2.
 int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
               char32_t separator, SingleFormat format = SingleFormat::Lines);
 

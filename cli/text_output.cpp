@@ -84,41 +84,61 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void AppendCsvCell(std::string& out, std::string_view text) {
-    // A plain loop: find_first_of runs a memchr per character, and this is on the hot path.
-    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-        return c == ';' || c == '"' || c == '\n' || c == '\r';
-    });
-    if (plain) {
-        out += text;
-        return;
-    }
-    out.push_back('"');
-    for (char c : text) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
+namespace {
+
+bool IsBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string EscapeControls(std::string_view text) {
+void AppendHex(std::string& out, std::string_view prefix, char32_t value, int digits) {
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out.push_back(kHex[(value >> shift) & 0xF]);
+}
+
+} // namespace
+
+std::string EscapeForTerminal(std::string_view text) {
+    const bool harmless = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F;
+    });
+    if (harmless) return std::string(text);
+
+    // The core's decoder maps each byte that is not UTF-8 to a lone U+DC80 ... U+DCFF.
+    const std::u16string wide = Utf8ToUtf16(text);
     std::string escaped;
-    escaped.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto code = static_cast<unsigned char>(text[i]);
-        // C1 controls (U+0080 ... U+009F) arrive as 0xC2 0x80 ... 0xC2 0x9F.
-        const bool c1 = code == 0xC2 && i + 1 < text.size() &&
-                        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
-        if (c1) code = static_cast<unsigned char>(text[++i]);
-        if (code < 0x20 || code == 0x7F || c1) {
-            escaped += c1 ? "\\u00" : "\\x";
-            escaped.push_back(kHex[code >> 4]);
-            escaped.push_back(kHex[code & 0xF]);
+    escaped.reserve(text.size() + 8);
+    std::size_t kept = 0; // start of the run of units not yet appended
+    const auto keepRun = [&](std::size_t end) {
+        escaped += Utf16ToUtf8(std::u16string_view(wide).substr(kept, end - kept));
+    };
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00) { // a pair, from a valid four-byte sequence
+            ++i;
+            continue;
+        }
+        const bool strayByte = c >= 0xDC80 && c < 0xDD00;
+        const bool c0 = c < 0x20 || c == 0x7F;
+        const bool c1 = c >= 0x80 && c <= 0x9F;
+        if (!strayByte && !c0 && !c1 && !IsBidiControl(c)) continue;
+        keepRun(i);
+        kept = i + 1;
+        if (strayByte || c0) {
+            AppendHex(escaped, "\\x", strayByte ? c - 0xDC00 : c, 2);
         } else {
-            escaped.push_back(text[i]);
+            AppendHex(escaped, "\\u", c, 4);
         }
     }
+    keepRun(wide.size());
     return escaped;
+}
+
+void ReportProblem(std::ostream& err, std::string_view problem) {
+    const std::string line = "balohraf-stats: " + EscapeForTerminal(problem) + '\n';
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 } // namespace balohraf::cli

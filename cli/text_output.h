@@ -1,6 +1,7 @@
 // Small text helpers shared by the single-class and batch outputs.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,15 @@ std::u16string WithFinalStop(std::u16string_view message);
 // Appends `text` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, std::string_view text);
 
-// Appends one CSV cell, quoted (with doubled inner quotes) when it holds the cell separator
-// ";", a quote or a line break, so no cell can spill into another column or row.
-void AppendCsvCell(std::string& out, std::string_view text);
+// `text` made safe for a terminal: nothing in it can move the cursor, change colours or
+// reorder what follows. One escape form for everything it replaces: "\xHH" for a control
+// byte (below 0x20, 0x7F) and for a byte that is not part of valid UTF-8, "\uHHHH" for a
+// C1 control (U+0080 ... U+009F) and a bidirectional control (U+061C, U+200E, U+200F,
+// U+202A ... U+202E, U+2066 ... U+2069). Everything else is kept as it is.
+std::string EscapeForTerminal(std::string_view text);
 
-// Replaces control characters by "\xHH" so that foreign text reaching a terminal cannot
-// move the cursor or change colours.
-std::string EscapeControls(std::string_view text);
+// Writes "balohraf-stats: <problem>" and a line break to `err` in one write, the problem
+// escaped for the terminal.
+void ReportProblem(std::ostream& err, std::string_view problem);
 
 } // namespace balohraf::cli

@@ -115,18 +115,20 @@ TEST(Batch, QuotedCells) {
 }
 
 TEST(Batch, LineEndingsByteOrderMarkAndEmptyLines) {
-    const Outcome run = Batch("\xEF\xBB\xBFlabel;1;2;3;4;5;6;7;8;9;10;11;12\r\n"
+    // The header is the first non-empty line, after the byte-order mark.
+    const Outcome run = Batch("\xEF\xBB\xBF"
                               "\r\n"
                               "\n"
+                              "label;1;2;3;4;5;6;7;8;9;10;11;12\r\n"
+                              "\r\n"
                               "5-A;" +
                               kExample +
                               "\r\n"
                               "5-B;x;0;0;0;0;0;0;0;0;0;0;0");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out.substr(0, kHeader.size()), kHeader);
-    EXPECT_EQ(run.out.substr(kHeader.size(), 6), "label;"); // numbers: not a header
-    EXPECT_NE(run.out.find("\n5-A;" + std::string(kExampleRow) + "\n"), std::string::npos);
-    EXPECT_EQ(run.err, "line 5: 'x' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out, kHeader + "5-A;" + kExampleRow + "\n" +
+                           "5-B;'x' is not a valid floating point value.\n");
+    EXPECT_EQ(run.err, "line 6: 'x' is not a valid floating point value.\n");
 }
 
 TEST(Batch, CommaSeparator) {
@@ -136,7 +138,8 @@ TEST(Batch, CommaSeparator) {
     EXPECT_EQ(run.out, kHeader +
                            "5-A;25,00;75,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;"
                            "2,00;0,00;0,00;0,00;2,00;100,00;0,00;0,00;0,00;1,75;0,15;0,16;0,00\n"
-                           "5-B;'2.5' is not a valid floating point value.\n");
+                           "5-B;'2.5' is not a valid floating point value, but "
+                           "--decimal-separator=. would read it as a number.\n");
 }
 
 TEST(Batch, SeparatorsThatClashWithTheCellsAreRefused) {
@@ -163,7 +166,6 @@ TEST(Batch, ControlCharactersReachTheTerminalEscaped) {
 TEST(Batch, EmptyInputGivesTheHeaderRowOnly) {
     EXPECT_EQ(Batch("").out, kHeader);
     EXPECT_EQ(Batch("").status, 0);
-    EXPECT_EQ(Batch("a;b;c\n").out, kHeader); // a header alone
 }
 
 TEST(Batch, FromAFileOrStandardInputThroughTheCommand) {

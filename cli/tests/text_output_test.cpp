@@ -1,3 +1,4 @@
+#include "csv.h"
 #include "text_output.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,12 @@ TEST(Csv, QuotesOnlyCellsThatWouldSpill) {
 }
 
 TEST(TerminalText, ControlCharactersAreEscaped) {
-    EXPECT_EQ(EscapeControls("plain ї text"), "plain ї text");
-    EXPECT_EQ(EscapeControls("\x1B[31mred\r\x7F"), "\\x1B[31mred\\x0D\\x7F");
-    EXPECT_EQ(EscapeControls("\xC2\x9B"
-                             "2J \xC2\xA0"),
+    EXPECT_EQ(EscapeForTerminal("plain ї text"), "plain ї text");
+    EXPECT_EQ(EscapeForTerminal("\x1B[31mred\r\x7F"), "\\x1B[31mred\\x0D\\x7F");
+    EXPECT_EQ(EscapeForTerminal("\xC2\x9B"
+                                "2J \xC2\xA0"),
               "\\u009B2J \xC2\xA0"); // C1 CSI; NBSP kept
-    EXPECT_EQ(EscapeControls("\xFF\xC2"), "\xFF\xC2");
+    EXPECT_EQ(EscapeForTerminal("\xFF\xC2"), "\\xFF\\xC2");
 }
 
 TEST(Utf, AsciiFastPathsAgreeWithTheCore) {
