@@ -96,7 +96,23 @@ void ReadDecimalSeparator() {
         std::u16string_view(reinterpret_cast<const char16_t*>(point.utf16()), point.size())));
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// The command line Qt sees: the program's name alone. Qt keeps a reference to the count and
+// the array for the application's whole life.
+char* qtArguments[2];
+
+int& ProgramNameOnly(int argc, char** argv) {
+    static int count;
+    count = argc > 0 ? 1 : 0;
+    qtArguments[0] = argc > 0 ? argv[0] : nullptr;
+    return count;
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(ProgramNameOnly(argc, argv), qtArguments) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     // Handlers catch at their own boundary; this only keeps a stray error from ending the
@@ -169,8 +185,7 @@ void ShowMainWindow(TForm1& form) {
     // Drawing the SVG icon in all the sizes the window system takes would delay the first
     // paint by a few per cent; it follows right after.
     new AfterFirstPaint(&form, [] { QApplication::setWindowIcon(ApplicationIcon()); });
-    // X11 and Wayland hand a program no request to start maximised or minimised; Qt applies
-    // its own -qwindowgeometry option to this first window by itself.
+    // X11 and Wayland hand a program no request to start maximised or minimised.
     form.show();
 }
 

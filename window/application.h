@@ -32,7 +32,9 @@ QString InstalledFace(const QString& designFace);
 void ReadDecimalSeparator();
 
 // The application object: reports an error that escapes every handler instead of dying, and
-// rereads the decimal separator when Qt announces a locale change.
+// rereads the decimal separator when Qt announces a locale change. The program reads no
+// command line: Qt gets the program's name alone (argv[0]) and none of its own options, and
+// the caller's argc and argv stay as they are.
 class TApplication : public QApplication {
     Q_OBJECT
 public:

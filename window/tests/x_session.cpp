@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -51,20 +52,37 @@ xcb_window_t Root(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
-// Without a window manager the program's top-level windows are children of the root.
-xcb_window_t FindWindow(xcb_connection_t* c, const QString& name) {
-    XReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr), &std::free);
+// The first viewable window by that name, anywhere in the tree under w: a window manager puts
+// the program's top-level windows into frames of its own.
+xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t w, const QString& name) {
+    XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr),
+                                        &std::free);
     if (!tree) return 0;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-        if (IsViewable(c, children[i]) && WindowName(c, children[i]) == name) return children[i];
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (!IsViewable(c, children[i])) continue;
+        if (WindowName(c, children[i]) == name) return children[i];
+        if (const xcb_window_t found = FindWindow(c, children[i], name)) return found;
+    }
     return 0;
+}
+
+// A window's own rectangle on the screen, its border included.
+QRect Geometry(xcb_connection_t* c, xcb_window_t w) {
+    XReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
+    XReply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, Root(c), 0, 0), nullptr),
+        &std::free);
+    if (!geometry || !at) return QRect();
+    const int border = geometry->border_width;
+    return QRect(at->dst_x - border, at->dst_y - border, geometry->width + 2 * border,
+                 geometry->height + 2 * border);
 }
 
 } // namespace
 
-XServer::XServer() {
+XServer::XServer(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -72,8 +90,8 @@ XServer::XServer() {
         // The server writes the display number it chose to the pipe once it accepts clients.
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -91,7 +109,12 @@ XServer::XServer() {
     if (xcb_connection_has_error(connection_)) {
         xcb_disconnect(connection_);
         connection_ = nullptr;
+        return;
     }
+    xcb_warp_pointer(connection_, XCB_NONE, Root(connection_), 0, 0, 0, 0, 0, 0);
+    XReply<xcb_get_input_focus_reply_t> done(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr),
+        &std::free);
 }
 
 XServer::~XServer() {
@@ -102,14 +125,66 @@ XServer::~XServer() {
     }
 }
 
-ProgramWindow::ProgramWindow(XServer& server, const QString& program) : server_(server) {
+WindowManager::WindowManager(XServer& server) {
+    // Its whole configuration, in a home of its own: with the user's, a test would depend on it.
+    QFile rc(home_.filePath("rc.xml"));
+    if (!home_.isValid() || !rc.open(QIODevice::WriteOnly)) return;
+    rc.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout><keepBorder>yes</keepBorder></theme>
+  <desktops><number>1</number></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+</openbox_config>
+)");
+    rc.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", server.display());
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("LSAN_OPTIONS", "suppressions=" BALOHRAF_LSAN_SUPPRESSIONS);
+    environment.insert("HOME", home_.path());
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        environment.insert(xdg, home_.path());
     process_.setProcessEnvironment(environment);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    // It runs the start-up command once it has taken over the screen and is about to handle
+    // the map requests of new windows.
+    process_.start("openbox", {"--config-file", rc.fileName(), "--sm-disable", "--startup",
+                               "touch '" + home_.filePath("started") + "'"});
+}
+
+WindowManager::~WindowManager() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool WindowManager::WaitUntilManaging(std::chrono::milliseconds timeout) {
+    if (!process_.waitForStarted(5000)) return false;
+    // Its check window on the root comes well before it manages new windows.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeout.count() && process_.state() == QProcess::Running) {
+        if (QFile::exists(home_.filePath("started"))) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+ProgramWindow::ProgramWindow(XServer& server, const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment)
+    : server_(server) {
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert("DISPLAY", server.display());
+    all.insert("QT_QPA_PLATFORM", "xcb");
+    all.insert("LSAN_OPTIONS", "suppressions=" BALOHRAF_LSAN_SUPPRESSIONS);
+    all.insert(environment);
+    process_.setProcessEnvironment(all);
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(program, {});
+    process_.start(program, arguments);
 }
 
 ProgramWindow::~ProgramWindow() {
@@ -125,17 +200,8 @@ bool ProgramWindow::WaitUntilShown(std::chrono::milliseconds timeout) {
     clock.start();
     xcb_connection_t* c = server_.connection();
     while (clock.elapsed() < timeout.count() && process_.state() == QProcess::Running) {
-        if (!window_) window_ = FindWindow(c, QStringLiteral("Балограф"));
-        if (window_) {
-            XReply<xcb_translate_coordinates_reply_t> at(
-                xcb_translate_coordinates_reply(
-                    c, xcb_translate_coordinates(c, window_, Root(c), 0, 0), nullptr),
-                &std::free);
-            if (at) {
-                origin_ = QPoint(at->dst_x, at->dst_y);
-                if (ClientPixel(Screenshot(), QPoint(4, 4)) == QColor(255, 255, 0)) return true;
-            }
-        }
+        if (!window_) window_ = FindWindow(c, Root(c), QStringLiteral("Балограф"));
+        if (window_ && ClientPixel(Screenshot(), QPoint(4, 4)) == QColor(255, 255, 0)) return true;
         QThread::msleep(50);
     }
     return false;
@@ -158,13 +224,30 @@ QImage ProgramWindow::Screenshot() const {
 }
 
 QColor ProgramWindow::ClientPixel(const QImage& screen, QPoint client) const {
-    const QPoint at = origin_ + client;
+    const QPoint at = ClientGeometry().topLeft() + client;
     if (!screen.valid(at)) return QColor();
     return QColor(screen.pixel(at));
 }
 
 QImage ProgramWindow::ClientArea(const QImage& screen, QRect client) const {
-    return screen.copy(client.translated(origin_));
+    return screen.copy(client.translated(ClientGeometry().topLeft()));
+}
+
+QRect ProgramWindow::ClientGeometry() const {
+    return Geometry(server_.connection(), window_);
+}
+
+QRect ProgramWindow::OuterGeometry() const {
+    // The window's ancestor just below the root: a window manager's frame, or the window.
+    xcb_connection_t* c = server_.connection();
+    xcb_window_t outer = window_;
+    for (;;) {
+        XReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, outer), nullptr), &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+        outer = tree->parent;
+    }
+    return Geometry(c, outer);
 }
 
 void ProgramWindow::Activate() {
@@ -211,7 +294,7 @@ bool ProgramWindow::Key(const QString& keys) {
 }
 
 bool ProgramWindow::Click(QPoint client) {
-    const QPoint at = origin_ + client;
+    const QPoint at = ClientGeometry().topLeft() + client;
     return Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 

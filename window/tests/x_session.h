@@ -1,12 +1,15 @@
-// The real program on a private X server: starts Xvfb, runs balohraf on it, finds its window,
-// reads the screen and drives it with real input events.
+// The real program on a private X server: starts Xvfb (and a window manager, if asked), runs
+// balohraf on it, finds its window, reads the screen and drives it with real input events.
 #pragma once
 
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -15,10 +18,12 @@
 
 namespace balohraf::testing {
 
-// One Xvfb server for the life of the object, on a display number it picks itself.
+// One Xvfb server for the life of the object, on a display number it picks itself, with one
+// screen of the given size ("1280x1024x24"). The pointer starts in the screen's top-left
+// corner, where it hovers over no control of a window at its designed place.
 class XServer {
 public:
-    XServer();
+    explicit XServer(const char* screen = "1280x1024x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -33,10 +38,27 @@ private:
     xcb_connection_t* connection_ = nullptr;
 };
 
+// openbox on that server, for the life of the object, with a configuration of its own: nothing
+// of the user's is read.
+class WindowManager {
+public:
+    explicit WindowManager(XServer& server);
+    ~WindowManager();
+
+    // Waits until it manages the windows mapped from then on.
+    bool WaitUntilManaging(std::chrono::milliseconds timeout);
+
+private:
+    QTemporaryDir home_;
+    QProcess process_;
+};
+
 // The program under test and its window on that server.
 class ProgramWindow {
 public:
-    ProgramWindow(XServer& server, const QString& program);
+    // The program with these arguments, and these variables added to the environment.
+    ProgramWindow(XServer& server, const QString& program, const QStringList& arguments = {},
+                  const QProcessEnvironment& environment = {});
     ~ProgramWindow();
 
     // Waits until the window is mapped and its first paint (the yellow client area) is on
@@ -49,11 +71,16 @@ public:
     QColor ClientPixel(const QImage& screen, QPoint client) const;
     QImage ClientArea(const QImage& screen, QRect client) const;
 
+    // On the screen: the client area, and the outer rectangle, the frame a window manager
+    // draws around it included.
+    QRect ClientGeometry() const;
+    QRect OuterGeometry() const;
+
     // Waits until the window carries an icon for the desktop (_NET_WM_ICON).
     bool WaitForIcon(std::chrono::milliseconds timeout);
 
     // Gives the window the input focus, as a window manager would when the user picks it;
-    // Xvfb runs none, and without the focus Qt sees the window inactive.
+    // without the focus Qt sees the window inactive.
     void Activate();
 
     // Real input through the XTEST extension (xdotool).
@@ -71,7 +98,6 @@ private:
     XServer& server_;
     QProcess process_;
     xcb_window_t window_ = 0;
-    QPoint origin_; // the client area's top-left corner on the screen
 };
 
 } // namespace balohraf::testing

@@ -1,12 +1,23 @@
 // The real program on its own X server: it shows its window with the designed colours, and
-// ends with status 0 when the window is closed.
+// ends with status 0 when the window is closed; it honours none of Qt's command-line options.
 #include "x_session.h"
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+// Readable failure messages for rectangles.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+}
 
 namespace balohraf::testing {
 namespace {
@@ -82,6 +93,47 @@ TEST_F(XvfbTest, TypedCountsComputeAndAMinusOneTurnsItsFieldRed) {
     EXPECT_EQ(program->ClientPixel(program->Screenshot(), {184 + 18, 32 + 10}), kBlack); // Edit2
 
     EXPECT_EQ(program->CloseAndWait(10s), std::optional<int>(0));
+}
+
+// A screen with the pixels of the window's client area, and where it and its frame are.
+struct Shown {
+    QImage client;
+    QRect clientGeometry, outerGeometry;
+};
+
+Shown Show(ProgramWindow& program) {
+    const QRect client = program.ClientGeometry();
+    return {program.ClientArea(program.Screenshot(), QRect(QPoint(0, 0), client.size())), client,
+            program.OuterGeometry()};
+}
+
+TEST(XvfbCommandLine, QtsOwnOptionsChangeNothing) {
+    XServer server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    QTemporaryDir files;
+    QFile styleSheet(files.filePath("green.qss"));
+    ASSERT_TRUE(styleSheet.open(QIODevice::WriteOnly));
+    styleSheet.write("* { background: rgb(0, 128, 0); }");
+    styleSheet.close();
+
+    std::optional<Shown> plain;
+    {
+        ProgramWindow program(server, BALOHRAF_PROGRAM);
+        ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
+        plain = Show(program);
+        EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
+    }
+    // Each honoured would show: the step buttons' "1+" of a mirrored layout, another caption
+    // (the window would not be found by its own), a green window, another place and size.
+    ProgramWindow program(server, BALOHRAF_PROGRAM,
+                          {"-reverse", "-qwindowtitle", "Other", "-stylesheet",
+                           styleSheet.fileName(), "-qwindowgeometry", "300x200+10+10"});
+    ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window named Балограф painted";
+    const Shown optioned = Show(program);
+    EXPECT_EQ(optioned.clientGeometry, plain->clientGeometry);
+    EXPECT_EQ(optioned.outerGeometry, plain->outerGeometry);
+    EXPECT_TRUE(optioned.client == plain->client) << "the window looks different";
+    EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
 }
 
 } // namespace
