@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -133,6 +135,17 @@ constexpr std::array<std::uint8_t, kGradeResultCount> kResultFields{
 
 } // namespace
 
+QRect FitOnScreen(const QRect& outer, const QRect& available) {
+    if (available.isEmpty() || available.contains(outer)) return outer;
+    const QSize size = outer.size().boundedTo(available.size());
+    const auto fit = [](int start, int extent, int areaStart, int areaExtent) {
+        return std::clamp(start, areaStart, areaStart + areaExtent - extent);
+    };
+    return QRect(fit(outer.x(), size.width(), available.x(), available.width()),
+                 fit(outer.y(), size.height(), available.y(), available.height()), size.width(),
+                 size.height());
+}
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
     ui_->setupUi(this);
     for (int i = 0; i < 37; ++i)
@@ -146,8 +159,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     BindHandlers();
 
     // Frame position; the outer size is fitted once the window manager has framed the window.
-    move(kOuterPosition);
-    resize(kOuterSize);
+    const QRect outer = FitOnScreen(QRect(kOuterPosition, kOuterSize), AvailableArea());
+    move(outer.topLeft());
+    resize(outer.size());
 
     ui_->Edit1->setFocus(Qt::OtherFocusReason);
     ui_->Edit1->selectAll();
@@ -281,11 +295,20 @@ bool TForm1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+QRect TForm1::AvailableArea() const {
+    // The screen the window is on, or would be on at its present place.
+    const QScreen* onScreen = screen();
+    return onScreen ? onScreen->availableGeometry() : QRect();
+}
+
 void TForm1::FitOuterSize() {
     if (windowState() != Qt::WindowNoState || !windowHandle()) return;
     const QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull()) return;
-    resize(kOuterSize.shrunkBy(frame));
+    // The frame takes its share of the designed outer size and of the room on the screen.
+    const QRect outer = FitOnScreen(QRect(kOuterPosition, kOuterSize), AvailableArea());
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
 }
 
 } // namespace balohraf

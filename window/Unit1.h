@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +16,11 @@ class TForm1;
 }
 
 namespace balohraf {
+
+// The window's outer rectangle on a screen whose available area is `available`: as designed
+// when it fits there, else moved as little as it takes to fit, and shrunk to the area's size
+// where it is larger.
+QRect FitOnScreen(const QRect& outer, const QRect& available);
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -45,6 +51,7 @@ protected:
 private:
     void ApplyLooks();
     void BindHandlers();
+    QRect AvailableArea() const;
     void FitOuterSize();
 
     // The count of grade (= count field) g as a double, or throws.

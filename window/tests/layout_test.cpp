@@ -177,7 +177,8 @@ TEST_F(LayoutTest, WindowCaptionPlaceAndBackground) {
     EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), "Балограф");
     EXPECT_EQ(form->windowState(), Qt::WindowNoState);
-    // The offscreen platform draws no frame: the outer rectangle is the client rectangle.
+    // The offscreen platform frames a window with 2 pixels all round; the frame is the outer
+    // rectangle.
     EXPECT_EQ(form->frameGeometry(), QRect(390, 126, 704, 487));
     const QWindow* window = form->windowHandle();
     ASSERT_NE(window, nullptr);
@@ -358,6 +359,29 @@ TEST_F(LayoutTest, ScrollBarsAppearExactlyWhenTheClientAreaIsSmallerThanTheContr
         ASSERT_EQ(area->size(), c.client);
         EXPECT_EQ(area->horizontalScrollBar()->isVisible(), c.horizontal);
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.vertical);
+    }
+}
+
+TEST(WindowPlacement, KeepsTheDesignedPlaceWhereItFitsElseMovesAndShrinksOntoTheScreen) {
+    const QRect designed(390, 126, 704, 487);
+    const struct {
+        QRect available, outer;
+    } cases[] = {
+        {{0, 0, 1280, 1024}, designed},
+        {designed, designed},                              // not a pixel to spare
+        {{0, 0, 960, 540}, {256, 53, 704, 487}},           // 1920 x 1080 at twice the scale
+        {{0, 0, 800, 600}, {96, 113, 704, 487}},           // too far right and down
+        {{0, 0, 1093, 1024}, {389, 126, 704, 487}},        // one pixel too far right
+        {{0, 30, 1280, 582}, {390, 125, 704, 487}},        // a panel above, one pixel short
+        {{0, 0, 640, 480}, {0, 0, 640, 480}},              // smaller than the window
+        {{0, 0, 600, 1024}, {0, 126, 600, 487}},           // narrower only
+        {{1920, 0, 1024, 768}, {1920, 126, 704, 487}},     // a screen right of the origin
+        {{-1024, -200, 1024, 600}, {-704, -87, 704, 487}}, // one above left of it
+        {{100, 150, 500, 300}, {100, 150, 500, 300}},      // smaller, away from the origin
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("available " + ::testing::PrintToString(c.available));
+        EXPECT_EQ(FitOnScreen(designed, c.available), c.outer);
     }
 }
 

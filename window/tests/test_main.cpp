@@ -7,6 +7,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (CTest's discovery at build time) needs no display.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // The offscreen platform's own screen, 800 x 800, cannot hold the window at its designed
+    // place, so it would be moved; these tests give it a screen that can.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BALOHRAF_OFFSCREEN_SCREEN);
     balohraf::TApplication app(argc, argv);
     balohraf::InitialiseApplication();
     return RUN_ALL_TESTS();

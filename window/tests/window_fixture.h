@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@
 // Readable failure messages for Qt's strings.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
 }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '{';

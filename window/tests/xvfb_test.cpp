@@ -1,5 +1,6 @@
 // The real program on its own X server: it shows its window with the designed colours, and
-// ends with status 0 when the window is closed; it honours none of Qt's command-line options.
+// ends with status 0 when the window is closed; it honours none of Qt's command-line options;
+// it fits the screen, under a window manager too.
 #include "x_session.h"
 
 #include <QColor>
@@ -134,6 +135,71 @@ TEST(XvfbCommandLine, QtsOwnOptionsChangeNothing) {
     EXPECT_EQ(optioned.outerGeometry, plain->outerGeometry);
     EXPECT_TRUE(optioned.client == plain->client) << "the window looks different";
     EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
+}
+
+// The window on screens that cannot hold it at its designed place, with no window manager: the
+// outer rectangle is the client area.
+TEST(XvfbPlacement, TheWindowMovesOntoAScreenTooSmallForItsPlaceAndShrinksToOneTooSmallForIt) {
+    const struct {
+        const char* screen;
+        const char* scale;
+        QRect outer;               // in the screen's pixels
+        bool horizontal, vertical; // scroll bars
+    } cases[] = {
+        // Twice the scale on 1920 x 1080 leaves 960 x 540 for the window's 704 x 487.
+        {"1920x1080x24", "2", {2 * 256, 2 * 53, 2 * 704, 2 * 487}, false, false},
+        {"800x600x24", "1", {96, 113, 704, 487}, false, false},
+        // Below the horizontal bar there are still the 442 rows the controls take.
+        {"640x480x24", "1", {0, 0, 640, 480}, true, false},
+        {"600x400x24", "1", {0, 0, 600, 400}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " at scale " + c.scale);
+        XServer server(c.screen);
+        ASSERT_TRUE(server.running()) << "Xvfb did not start";
+        QProcessEnvironment scale;
+        scale.insert("QT_SCALE_FACTOR", c.scale);
+        ProgramWindow program(server, BALOHRAF_PROGRAM, {}, scale);
+        ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
+        EXPECT_EQ(program.OuterGeometry(), c.outer);
+        EXPECT_EQ(program.ClientGeometry(), c.outer);
+        // Scroll bars, if any, run along the right and the bottom edges, over no control.
+        const QImage screen = program.Screenshot();
+        const QSize client = program.ClientGeometry().size();
+        EXPECT_EQ(program.ClientPixel(screen, {100, client.height() - 4}) != kYellow, c.horizontal);
+        EXPECT_EQ(program.ClientPixel(screen, {client.width() - 4, 140}) != kYellow, c.vertical);
+        EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
+    }
+}
+
+// Under a real window manager the window's frame, the manager's decorations included, takes
+// the designed outer size, at the designed place when the screen holds it.
+TEST(XvfbWindowManager, TheFramedWindowHasTheDesignedOuterSizeOnTheScreen) {
+    const struct {
+        const char* screen;
+        QRect outer;
+    } cases[] = {
+        {"1280x1024x24", {390, 126, 704, 487}},
+        {"800x600x24", {96, 113, 704, 487}},
+        {"640x480x24", {0, 0, 640, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        XServer server(c.screen);
+        ASSERT_TRUE(server.running()) << "Xvfb did not start";
+        WindowManager manager(server);
+        ASSERT_TRUE(manager.WaitUntilManaging(20s)) << "openbox did not start";
+        ProgramWindow program(server, BALOHRAF_PROGRAM);
+        ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
+        // The outer size is fitted once the window is framed and active.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return program.OuterGeometry() == c.outer; }, 10000));
+        EXPECT_EQ(program.OuterGeometry(), c.outer);
+        const QRect client = program.ClientGeometry();
+        EXPECT_TRUE(c.outer.contains(client));
+        EXPECT_LT(client.width() * client.height(), c.outer.width() * c.outer.height())
+            << "no frame drawn";
+        EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
+    }
 }
 
 } // namespace
