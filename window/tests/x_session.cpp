@@ -149,8 +149,8 @@ WindowManager::WindowManager(XServer& server) {
     process_.setStandardErrorFile(QProcess::nullDevice());
     // It runs the start-up command once it has taken over the screen and is about to handle
     // the map requests of new windows.
-    process_.start("openbox", {"--config-file", rc.fileName(), "--sm-disable", "--startup",
-                               "touch '" + home_.filePath("started") + "'"});
+    process_.start(BALOHRAF_OPENBOX, {"--config-file", rc.fileName(), "--sm-disable", "--startup",
+                                      "touch '" + home_.filePath("started") + "'"});
 }
 
 WindowManager::~WindowManager() {
