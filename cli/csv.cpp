@@ -11,15 +11,19 @@ namespace {
 // Room for one read beyond a record at the limit, so every refill gets something.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsSeparator(char c) {
     return c == ';' || c == '\t';
 }
 
 bool NeedsQuotes(std::string_view text) {
     // A plain loop: find_first_of runs a memchr per character, and this is on the hot path.
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        return c == ';' || c == '\t' || c == '"' || c == '\n' || c == '\r';
-    });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) {
+                           return c == ';' || c == '\t' || c == '"' || c == '\n' || c == '\r';
+                       }) ||
+           text.starts_with(kByteOrderMark);
 }
 
 void AppendCell(std::string& out, std::string_view prefix, std::string_view text) {
@@ -171,7 +175,8 @@ bool CsvReader::Read(CsvRecord& record) {
         started_ = true;
         while (end_ - begin_ < 3 && Refill()) {
         }
-        if (std::string_view(data + begin_, end_ - begin_).starts_with("\xEF\xBB\xBF")) begin_ += 3;
+        if (std::string_view(data + begin_, end_ - begin_).starts_with(kByteOrderMark))
+            begin_ += kByteOrderMark.size();
     }
     while (true) {
         // Find the end of the record that starts at begin_: its LF outside quotes, or the end

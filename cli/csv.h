@@ -1,8 +1,9 @@
 // CSV as balohraf-stats reads and writes it.
 //
 // Writing: cells are separated by ";" and rows end with LF. A cell is written unchanged
-// unless it holds ";", a tab, a quote, CR or LF; then it is put between quotes and each
-// inner quote is doubled (RFC 4180), so no text can spill into another cell or row.
+// unless it holds ";", a tab, a quote, CR or LF, or begins with a byte-order mark; then it
+// is put between quotes and each inner quote is doubled (RFC 4180), so no text can spill
+// into another cell or row.
 //
 // Reading: a record is one line, ended by LF, CRLF or the end of the input; cells are
 // separated by ";" or a tab. A cell that starts with a quote is a quoted cell: it ends at
@@ -21,8 +22,9 @@
 // A byte-order mark at the start of the input is dropped; empty lines are no records.
 // Cells are bytes, not checked as UTF-8.
 //
-// Round trip: AppendCsvCell's output read back as a record gives the same cells. The
-// spreadsheet guard of AppendCsvTextCell adds a "'" that reading keeps.
+// Round trip: rows of cells written with AppendCsvCell read back as the same rows of the
+// same cells, except a row of one empty cell, which is an empty line. The spreadsheet
+// guard of AppendCsvTextCell adds a "'" that reading keeps.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +40,8 @@ namespace balohraf::cli {
 
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 
-// Appends `text` as one cell, quoted when it holds ";", a tab, a quote, CR or LF.
+// Appends `text` as one cell, quoted when it holds ";", a tab, a quote, CR or LF, or begins
+// with a byte-order mark (which the reader drops at the start of the input).
 void AppendCsvCell(std::string& out, std::string_view text);
 
 // True when a spreadsheet would take `text` as a formula or strip its start: it begins with

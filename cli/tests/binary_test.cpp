@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,24 +27,9 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Runs the program with `args`, standard input from `input`, no locale variables but
-// `localeEnv` ("LC_ALL=C" when empty).
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& input = {},
-                   std::vector<std::string> localeEnv = {}) {
-    const std::string dir = testing::TempDir() + "balohraf_" + std::to_string(getpid()) + "_";
-    const std::string inPath = dir + "balohraf_stats_in";
-    const std::string outPath = dir + "balohraf_stats_out";
-    const std::string errPath = dir + "balohraf_stats_err";
-    std::ofstream(inPath, std::ios::binary) << input;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-
+// The environment of the tests with no locale variables but `localeEnv` ("LC_ALL=C" when
+// empty).
+std::vector<std::string> Environment(std::vector<std::string> localeEnv) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry = *e;
@@ -52,6 +39,13 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& inpu
     }
     if (localeEnv.empty()) localeEnv.push_back("LC_ALL=C");
     env.insert(env.end(), localeEnv.begin(), localeEnv.end());
+    return env;
+}
+
+// Starts the program with `args`; `actions` set up its standard streams.
+pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions,
+            const std::vector<std::string>& localeEnv = {}) {
+    std::vector<std::string> env = Environment(localeEnv);
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -67,12 +61,43 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& inpu
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, BALOHRAF_STATS_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
+    return spawned == 0 ? pid : -1;
+}
+
+// The exit status, or -1 when the program did not exit normally.
+int Wait(pid_t pid) {
     int wstatus = 0;
-    if (spawned == 0) waitpid(pid, &wstatus, 0);
-    Outcome run{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadFile(outPath),
-                ReadFile(errPath)};
+    if (pid <= 0 || waitpid(pid, &wstatus, 0) != pid) return -1;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+std::string TempPath(std::string_view name) {
+    return testing::TempDir() + "balohraf_" + std::to_string(getpid()) + "_" + std::string(name);
+}
+
+// Runs the program with `args`, standard input from `input` (or the file `inputPath`), no
+// locale variables but `localeEnv` ("LC_ALL=C" when empty).
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input = {},
+                   std::vector<std::string> localeEnv = {}, std::string inputPath = {}) {
+    const std::string inPath = TempPath("stats_in");
+    const std::string outPath = TempPath("stats_out");
+    const std::string errPath = TempPath("stats_err");
+    if (inputPath.empty()) {
+        std::ofstream(inPath, std::ios::binary) << input;
+        inputPath = inPath;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const pid_t pid = Spawn(args, actions, localeEnv);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome run{Wait(pid), ReadFile(outPath), ReadFile(errPath)};
     for (const std::string& path : {inPath, outPath, errPath})
         std::remove(path.c_str());
     return run;
@@ -151,6 +176,135 @@ TEST(Program, ReadsTheDecimalSeparatorOfTheLocale) {
         {}, env);
     EXPECT_TRUE(overridden.out.starts_with("grade_share_1\t83.30\n")) << overridden.err;
     std::filesystem::remove_all(root);
+}
+
+const std::string kHeaderRow =
+    "label;grade_share_1;grade_share_2;grade_share_3;grade_share_4;grade_share_5;"
+    "grade_share_6;grade_share_7;grade_share_8;grade_share_9;grade_share_10;grade_share_11;"
+    "grade_share_12;level_count_initial;level_count_middle;level_count_sufficient;"
+    "level_count_high;pupil_total;level_share_initial;level_share_middle;"
+    "level_share_sufficient;level_share_high;mean_grade;result_coefficient;"
+    "learning_coefficient;quality_coefficient\n";
+const std::string kClassLine = "5-A;0;0;1;2;3;5;6;4;3;3;2;1\n";
+
+TEST(Program, ALineOfZeroBytesIsReportedAndTheNextLineComputed) {
+    const Outcome run = RunProgram({"--batch"}, std::string(20'000'000, '\0') + "\n" + kClassLine);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "line 1: The line is longer than 1048576 bytes.\n");
+    EXPECT_EQ(run.out,
+              kHeaderRow + ";The line is longer than 1048576 bytes.\n5-A;" + kExampleRow + "\n");
+}
+
+TEST(Program, ADirectoryAsInputIsNamed) {
+    const std::string dir = TempPath("dir");
+    std::filesystem::create_directory(dir);
+    const Outcome named = RunProgram({"--batch", dir});
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, "balohraf-stats: cannot read '" + dir + "': Is a directory\n");
+    const Outcome redirected = RunProgram({"--batch"}, {}, {}, dir);
+    EXPECT_EQ(redirected.status, 2);
+    EXPECT_EQ(redirected.err, "balohraf-stats: cannot read standard input: Is a directory\n");
+    std::filesystem::remove(dir);
+}
+
+// SIGPIPE ignored in this process and in the programs it starts, for the scope's life.
+class IgnoredSigpipe {
+public:
+    IgnoredSigpipe() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
+    ~IgnoredSigpipe() { std::signal(SIGPIPE, previous_); }
+
+private:
+    void (*previous_)(int);
+};
+
+struct FedRun {
+    int status;
+    std::string err;
+    bool cutOff; // the program closed its input before the writer's limit
+};
+
+// Runs `balohraf-stats --batch` with standard output `outFd`, feeding it class lines on a
+// pipe for as long as it reads them, up to 64 MiB: far beyond what a run that stops at
+// its first failed write reads.
+FedRun RunFed(int outFd) {
+    const IgnoredSigpipe ignored;
+    int input[2];
+    EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const std::string errPath = TempPath("fed_err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const pid_t pid = Spawn({"--batch"}, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+
+    std::string chunk;
+    while (chunk.size() < 60'000)
+        chunk += kClassLine;
+    constexpr std::size_t kLimit = std::size_t{64} << 20;
+    std::size_t fed = 0;
+    bool cutOff = false;
+    while (fed < kLimit && pid > 0) {
+        const ssize_t written = write(input[1], chunk.data(), chunk.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            cutOff = errno == EPIPE;
+            break;
+        }
+        fed += static_cast<std::size_t>(written);
+    }
+    close(input[1]);
+    FedRun run{Wait(pid), ReadFile(errPath), cutOff};
+    std::remove(errPath.c_str());
+    return run;
+}
+
+TEST(Program, AFullDiskStopsAnEndlessBatchAtOnce) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    const FedRun run = RunFed(full);
+    close(full);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "balohraf-stats: cannot write the output: No space left on device\n");
+    EXPECT_TRUE(run.cutOff) << "the program read on after the failed write";
+}
+
+TEST(Program, AClosedPipeWithSigpipeIgnoredStopsAnEndlessBatchAtOnce) {
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    close(output[0]); // nobody will read
+    const FedRun run = RunFed(output[1]);
+    close(output[1]);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "balohraf-stats: cannot write the output: Broken pipe\n");
+    EXPECT_TRUE(run.cutOff) << "the program read on after the failed write";
+}
+
+TEST(Program, SingleClassToAFullDisk) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string errPath = TempPath("full_err");
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const pid_t pid = Spawn(Strings(kExampleCounts), actions);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(Wait(pid), 2);
+    EXPECT_EQ(ReadFile(errPath),
+              "balohraf-stats: cannot write the output: No space left on device\n");
+    std::remove(errPath.c_str());
+}
+
+TEST(Program, SingleClassEscapesControlsOnStandardError) {
+    std::vector<std::string> args = Strings(kExampleCounts);
+    args[0] = "\x1B[2J";
+    const Outcome run = RunProgram(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "'\\x1B[2J' is not a valid floating point value.\n");
 }
 
 } // namespace

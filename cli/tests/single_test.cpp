@@ -1,5 +1,6 @@
 #include "cli_test_support.h"
 #include "single.h"
+#include "stream_support.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,16 @@ TEST(Command, HelpDescribesEveryOptionAndTheKeys) {
     }
 }
 
+TEST(Command, HelpDescribesTheBatchFileRules) {
+    const Outcome run = RunWith({"--help"});
+    for (std::string_view words :
+         {"header", "grade\n  numbers 1 to 12", "hold no number at all", "12 or\n  13 cells",
+          "decimal separator gets a hint", "quoted", "\"\" for a quote", "span lines",
+          "longer than 1 MiB", "\"=\", \"+\", \"-\", \"@\", a tab or\n  a carriage return",
+          "leading \"'\"", "formula", "output that cannot be written"})
+        EXPECT_NE(run.out.find(words), std::string::npos) << words;
+}
+
 TEST(Command, VersionIsTheProjectVersion) {
     const Outcome run = RunWith({"--version"});
     EXPECT_EQ(run.status, 0);
@@ -238,6 +249,19 @@ TEST(SingleClass, RunSingleDirectly) {
     const std::span<const std::string_view, 12> counts(kExampleCounts.data(), 12);
     EXPECT_EQ(RunSingle(counts, out, err, U'.'), 0);
     EXPECT_EQ(out.str(), kExampleLines);
+}
+
+TEST(SingleClass, AFailedWriteIsTheOnlyMessage) {
+    const std::vector<std::string_view> zero(12, "0");
+    for (const auto* counts : {&kExampleCounts, &zero}) {
+        FailingOutput output(2); // less than the "{}\n" of a failed class
+        std::ostream out(&output);
+        std::ostringstream err;
+        EXPECT_EQ(RunSingle(std::span<const std::string_view, 12>(counts->data(), 12), out, err,
+                            U'.', SingleFormat::Json),
+                  2);
+        EXPECT_EQ(err.str(), "balohraf-stats: cannot write the output\n");
+    }
 }
 
 } // namespace
