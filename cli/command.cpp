@@ -61,16 +61,17 @@ Options:
   --                       end of options (the arguments after it are counts)
 
 Batch files:
-  The first line is a header, and is skipped, when its 12 count cells are the grade
-  numbers 1 to 12 or hold no number at all (read with "." or ","); a header has 12 or
-  13 cells like a class, or it is a bad line. A count that reads as a number only with
-  the other decimal separator gets a hint to the option that reads it. Cells may be
-  quoted as in other CSV files ("5-A; group 2"), with "" for a quote inside; a quoted
-  cell may span lines. A line longer than 1 MiB is reported and skipped.
-  Labels are written quoted when they hold ";", a tab, a quote or a line break, so they
-  read back unchanged, except that a label beginning with "=", "+", "-", "@", a tab or
-  a carriage return is written with a leading "'": a spreadsheet then shows it as text
-  instead of running it as a formula.
+  The first non-empty line is a header, and is skipped, when its 12 count cells are
+  the grade numbers 1 to 12 or hold no number at all, read with "." or "," as the
+  decimal separator; a header has 12 or 13 cells like a class, or it is a bad line.
+  A count that reads as a number only with the other decimal separator gets a hint
+  to the option that reads it. Cells may be quoted as in other CSV files
+  ("5-A; group 2"), with "" for a quote inside; a quoted cell may span lines. A line
+  longer than 1 MiB is reported and skipped.
+  Labels are written quoted when they hold ";", a tab, a quote or a line break, so
+  they read back unchanged, except that a label beginning with "=", "+", "-", "@", a
+  tab or a carriage return is written with a leading "'": a spreadsheet then shows
+  it as text instead of running it as a formula.
 
 Exit status: 0 success, 1 a class could not be evaluated, 2 wrong usage, unreadable
 input or output that cannot be written (the run then stops at once).

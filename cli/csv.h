@@ -78,7 +78,7 @@ public:
 };
 
 // Reads records from a stream in chunks of what it has available, holding at most one
-// record (plus one chunk) at a time.
+// record (plus one chunk) at a time: its buffer is `maxRecordBytes` and 64 KiB.
 class CsvReader {
 public:
     explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = kMaxRecordBytes,

@@ -230,10 +230,11 @@ TEST(Command, HelpDescribesEveryOptionAndTheKeys) {
 TEST(Command, HelpDescribesTheBatchFileRules) {
     const Outcome run = RunWith({"--help"});
     for (std::string_view words :
-         {"header", "grade\n  numbers 1 to 12", "hold no number at all", "12 or\n  13 cells",
-          "decimal separator gets a hint", "quoted", "\"\" for a quote", "span lines",
-          "longer than 1 MiB", "\"=\", \"+\", \"-\", \"@\", a tab or\n  a carriage return",
-          "leading \"'\"", "formula", "output that cannot be written"})
+         {"first non-empty line is a header", "the grade numbers 1 to 12", "hold no number at all",
+          "12 or 13 cells", "gets a hint", "quoted as in other CSV", "\"\" for a quote",
+          "may span lines", "longer than 1 MiB", "\"=\", \"+\", \"-\", \"@\"",
+          "carriage return is written with a leading \"'\"", "formula",
+          "output that cannot be written"})
         EXPECT_NE(run.out.find(words), std::string::npos) << words;
 }
 
