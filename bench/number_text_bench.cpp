@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -143,6 +144,27 @@ void RegisterFormat(const std::string& name, const std::vector<double>& values) 
         });
 }
 
+// The shares again, from a caller whose SSE unit flushes to zero and treats denormals as
+// zero. The core touches no SSE state, so this costs what the plain call costs; a core that
+// saved and restored MXCSR around each call would pay two stmxcsr (about 10 ns here).
+void RegisterFixedUnderFlushToZero(const std::vector<double>& values) {
+    auto shared = std::make_shared<std::vector<double>>(values);
+    benchmark::RegisterBenchmark(
+        "format_fixed/shares/ours_caller_ftz_daz", [shared](benchmark::State& state) {
+            std::uint32_t saved;
+            asm volatile("stmxcsr %0" : "=m"(saved));
+            const std::uint32_t flushing = saved | 0x8040;
+            asm volatile("ldmxcsr %0" : : "m"(flushing));
+            NumberBuffer buffer;
+            Cycle(state, *shared, [&](double value) {
+                const std::u16string_view text = FormatFixed(value, kSeparator, buffer);
+                benchmark::DoNotOptimize(text.data());
+                benchmark::DoNotOptimize(text.size());
+            });
+            asm volatile("ldmxcsr %0" : : "m"(saved));
+        });
+}
+
 } // namespace
 
 void RegisterNumberTextBenchmarks() {
@@ -155,6 +177,7 @@ void RegisterNumberTextBenchmarks() {
     RegisterFormat("shares", samples.shares);
     RegisterFormat("coefficients", samples.coefficients);
     RegisterFormat("counts", samples.counts);
+    RegisterFixedUnderFlushToZero(samples.shares);
 }
 
 } // namespace balohraf::bench
