@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace balohraf {
 namespace {
@@ -29,6 +30,26 @@ TEST(FuzzRegression, GeneralFormJustBelowAPowerOfTen) {
     for (const auto& c : cases) {
         EXPECT_EQ(Utf16ToUtf8(FormatGeneral(c.value, U'.')), c.text) << c.value;
         EXPECT_EQ(Utf16ToUtf8(FormatFixed(c.value, U'.')), "0.00") << c.value;
+    }
+}
+
+// A scale of 10^5120 or more is beyond the extended format: dividing by it gives zero, what-
+// ever the digits are worth, while one power less still divides. Digits 10^300 scaled by
+// 10^-5119 and 10^-5120 (120 or 121 fraction digits and the exponent -4999) make the step
+// plain; the last row is the text the parse target once reported against strtold.
+TEST(FuzzRegression, AScaleOfTenTo5120OrMoreDividesToZero) {
+    const auto scaled = [](int fractionDigits) {
+        return "1" + std::string(300 - fractionDigits, '0') + "." +
+               std::string(fractionDigits, '0') + "e-4999";
+    };
+    const long double justInside = ParseNumber(Utf8ToUtf16(scaled(120)), U'.');
+    EXPECT_GT(justInside, 0.99e-4819L);
+    EXPECT_LT(justInside, 1.01e-4819L);
+    for (const std::string& text : {scaled(121), "3." + std::string(199, '0') + "6e-4950"}) {
+        const long double value = ParseNumber(Utf8ToUtf16(text), U'.');
+        EXPECT_EQ(value, 0) << text;
+        EXPECT_FALSE(std::signbit(value)) << text;
+        EXPECT_TRUE(std::signbit(ParseNumber(Utf8ToUtf16("-" + text), U'.'))) << text;
     }
 }
 
