@@ -148,7 +148,8 @@ Outcome Reference(const GradeCount& count) {
         return stored;
     };
     try {
-        // A NaN count makes the total NaN, an invalid operation before any result.
+        // A NaN count, or infinities of both signs, make the total NaN: an invalid operation
+        // before any result.
         X s = c(1);
         for (int g = 2; g <= 12; ++g)
             s = s + c(g);
