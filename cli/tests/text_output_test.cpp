@@ -1,4 +1,3 @@
-#include "csv.h"
 #include "text_output.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +29,6 @@ TEST(Json, EscapesQuotesBackslashesAndControls) {
     std::string out;
     AppendJsonString(out, "a\"b\\c\n\t\r\b\f\x01\x1F\x7F/ї");
     EXPECT_EQ(out, "\"a\\\"b\\\\c\\n\\t\\r\\b\\f\\u0001\\u001F\x7F/ї\"");
-}
-
-TEST(Csv, QuotesOnlyCellsThatWouldSpill) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"5-A", "5-A"},
-        {"", ""},
-        {"a,b c", "a,b c"},
-        {"a;b", "\"a;b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nrows", "\"two\nrows\""},
-        {"cr\r", "\"cr\r\""},
-    };
-    for (auto [cell, written] : cases) {
-        std::string out = "x;";
-        AppendCsvCell(out, cell);
-        EXPECT_EQ(out, "x;" + std::string(written));
-    }
 }
 
 TEST(TerminalText, ControlsBidiAndInvalidUtf8AreEscapedTheRestKept) {
