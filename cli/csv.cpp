@@ -158,6 +158,13 @@ void CsvReader::SkipRestOfLine() {
     }
 }
 
+void CsvReader::ReportTooLong(CsvRecord& record) {
+    record.kind = CsvRecord::Kind::TooLong;
+    record.line = nextLine_++;
+    record.cellCount = 0;
+    record.cells.clear();
+}
+
 void CsvReader::ReportStrayQuote(CsvRecord& record, std::size_t firstLineEnd) {
     const char* data = data_.get();
     std::size_t size = firstLineEnd - begin_;
@@ -238,10 +245,7 @@ bool CsvReader::Read(CsvRecord& record) {
                     ReportStrayQuote(record, firstLineEnd);
                     return true;
                 }
-                record.kind = CsvRecord::Kind::TooLong;
-                record.line = nextLine_++;
-                record.cellCount = 0;
-                record.cells.clear();
+                ReportTooLong(record);
                 SkipRestOfLine();
                 return true;
             }
@@ -268,10 +272,7 @@ bool CsvReader::Read(CsvRecord& record) {
                 ReportStrayQuote(record, firstLineEnd);
                 return true;
             }
-            record.kind = CsvRecord::Kind::TooLong;
-            record.line = nextLine_++;
-            record.cellCount = 0;
-            record.cells.clear();
+            ReportTooLong(record);
             begin_ = recordEnd < end_ ? recordEnd + 1 : end_;
             return true;
         }

@@ -93,6 +93,7 @@ public:
 private:
     bool Refill();
     void SkipRestOfLine();
+    void ReportTooLong(CsvRecord& record); // one line, whatever it held
     void ReportStrayQuote(CsvRecord& record, std::size_t firstLineEnd);
 
     std::streambuf* in_;
