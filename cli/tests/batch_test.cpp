@@ -16,14 +16,6 @@
 namespace balohraf::cli::test {
 namespace {
 
-const std::string kHeader =
-    "label;grade_share_1;grade_share_2;grade_share_3;grade_share_4;grade_share_5;"
-    "grade_share_6;grade_share_7;grade_share_8;grade_share_9;grade_share_10;grade_share_11;"
-    "grade_share_12;level_count_initial;level_count_middle;level_count_sufficient;"
-    "level_count_high;pupil_total;level_share_initial;level_share_middle;"
-    "level_share_sufficient;level_share_high;mean_grade;result_coefficient;"
-    "learning_coefficient;quality_coefficient\n";
-
 const std::string kExample = "0;0;1;2;3;5;6;4;3;3;2;1";
 // Every pupil has grade 12.
 const std::string kTopRow = "0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;100.00;"
@@ -49,7 +41,7 @@ TEST(Batch, HeaderLabelsAndABadLineInTheMiddle) {
                               "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t3\n" +
                               kExample + "\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kHeader + "5-A;" + kExampleRow + "\n" +
+    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;" + kExampleRow + "\n" +
                            "5-B;Invalid floating point operation.\n"
                            ";" +
                            kTopRow + "\n" + ";" + kExampleRow + "\n");
@@ -59,32 +51,32 @@ TEST(Batch, HeaderLabelsAndABadLineInTheMiddle) {
 TEST(Batch, FirstLineWithOneMistypedCountIsABadLineNotAHeader) {
     const Outcome labelled = Batch("5-A;0;0;1;2;3;5;six;4;3;3;2;1\n5-B;" + kExample + "\n");
     EXPECT_EQ(labelled.status, 1);
-    EXPECT_EQ(labelled.out, kHeader + "5-A;'six' is not a valid floating point value.\n" + "5-B;" +
-                                kExampleRow + "\n");
+    EXPECT_EQ(labelled.out, kBatchHeaderRow + "5-A;'six' is not a valid floating point value.\n" +
+                                "5-B;" + kExampleRow + "\n");
     EXPECT_EQ(labelled.err, "line 1: 'six' is not a valid floating point value.\n");
 
     const Outcome bare = Batch("x;0;0;0;0;0;0;0;0;0;0;1\n");
-    EXPECT_EQ(bare.out, kHeader + ";'x' is not a valid floating point value.\n");
+    EXPECT_EQ(bare.out, kBatchHeaderRow + ";'x' is not a valid floating point value.\n");
 }
 
 TEST(Batch, OnlyTheFirstLineCanBeAHeader) {
     const Outcome twelve = Batch("g1;g2;g3;g4;g5;g6;g7;g8;g9;g10;g11;g12\n"
                                  "g1;g2;g3;g4;g5;g6;g7;g8;g9;g10;g11;g12\n");
     EXPECT_EQ(twelve.status, 1);
-    EXPECT_EQ(twelve.out, kHeader + ";'g1' is not a valid floating point value.\n");
+    EXPECT_EQ(twelve.out, kBatchHeaderRow + ";'g1' is not a valid floating point value.\n");
     EXPECT_EQ(twelve.err, "line 2: 'g1' is not a valid floating point value.\n");
 
     // The label column of a header need not be text for the header to be recognised.
     const Outcome numbered = Batch("2024;a;b;c;d;e;f;g;h;i;j;k;l\n" + kExample + "\n");
     EXPECT_EQ(numbered.status, 0);
-    EXPECT_EQ(numbered.out, kHeader + ";" + kExampleRow + "\n");
+    EXPECT_EQ(numbered.out, kBatchHeaderRow + ";" + kExampleRow + "\n");
 }
 
 TEST(Batch, WrongNumberOfCells) {
     const Outcome run = Batch("5-A;1;2;3\n1;2;3\n" + kExample + ";1;1\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              kHeader +
+              kBatchHeaderRow +
                   "5-A;Expected 12 counts, optionally preceded by a label, but the line has 4 "
                   "cells.\n"
                   ";Expected 12 counts, optionally preceded by a label, but the line has 3 "
@@ -101,8 +93,9 @@ TEST(Batch, HostileLabelsAndTextsCannotForgeCellsOrRows) {
                               "x\ry;0;0;0;0;0;0;0;0;0;0;0;3\n"
                               "q;x\"y;0;0;0;0;0;0;0;0;0;0;1\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kHeader + "\"a;b\"\"c\";" + kExampleRow + "\n" + "\"x\ry\";" + kTopRow +
-                           "\n" + "q;\"'x\"\"y' is not a valid floating point value.\"\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + "\"a;b\"\"c\";" + kExampleRow + "\n" + "\"x\ry\";" +
+                           kTopRow + "\n" +
+                           "q;\"'x\"\"y' is not a valid floating point value.\"\n");
     EXPECT_EQ(run.err, "line 3: 'x\"y' is not a valid floating point value.\n");
 }
 
@@ -110,12 +103,12 @@ TEST(Batch, QuotedCells) {
     // Quoted cells come back unquoted, counts included.
     const Outcome quoted = Batch("\"5-A\";\"0\";0;1;2;3;5;6;4;3;3;2;\"1\"\n");
     EXPECT_EQ(quoted.status, 0);
-    EXPECT_EQ(quoted.out, kHeader + "5-A;" + kExampleRow + "\n");
+    EXPECT_EQ(quoted.out, kBatchHeaderRow + "5-A;" + kExampleRow + "\n");
 
     const Outcome unbalanced =
         Batch(kExample + "\n\"5-A;" + kExample + "\n\"5\"B;" + kExample + "\n");
     EXPECT_EQ(unbalanced.status, 1);
-    EXPECT_EQ(unbalanced.out, kHeader + ";" + kExampleRow + "\n" +
+    EXPECT_EQ(unbalanced.out, kBatchHeaderRow + ";" + kExampleRow + "\n" +
                                   ";Unbalanced quotes in the line.\n"
                                   ";Unbalanced quotes in the line.\n");
     EXPECT_EQ(unbalanced.err, "line 2: Unbalanced quotes in the line.\n"
@@ -134,7 +127,7 @@ TEST(Batch, LineEndingsByteOrderMarkAndEmptyLines) {
                               "\r\n"
                               "5-B;x;0;0;0;0;0;0;0;0;0;0;0");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kHeader + "5-A;" + kExampleRow + "\n" +
+    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;" + kExampleRow + "\n" +
                            "5-B;'x' is not a valid floating point value.\n");
     EXPECT_EQ(run.err, "line 6: 'x' is not a valid floating point value.\n");
 }
@@ -143,7 +136,7 @@ TEST(Batch, CommaSeparator) {
     const Outcome run =
         Batch("5-A;0,5;1,5;0;0;0;0;0;0;0;0;0;0\n5-B;2.5;0;0;0;0;0;0;0;0;0;0;0\n", U',');
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kHeader +
+    EXPECT_EQ(run.out, kBatchHeaderRow +
                            "5-A;25,00;75,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;"
                            "2,00;0,00;0,00;0,00;2,00;100,00;0,00;0,00;0,00;1,75;0,15;0,16;0,00\n"
                            "5-B;'2.5' is not a valid floating point value, but "
@@ -162,17 +155,17 @@ TEST(Batch, SeparatorsThatClashWithTheCellsAreRefused) {
 TEST(Batch, NegativeCountNamesItsGrade) {
     const Outcome run = Batch("5-A;0;0;0;0;0;0;0;0;0;0;-1;3\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kHeader + "5-A;The count of grade 11, '-1', is below zero.\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;The count of grade 11, '-1', is below zero.\n");
 }
 
 TEST(Batch, ControlCharactersReachTheTerminalEscaped) {
     const Outcome run = Batch("5-A;\x1B[2J;0;0;0;0;0;0;0;0;0;0;1\n");
     EXPECT_EQ(run.err, "line 1: '\\x1B[2J' is not a valid floating point value.\n");
-    EXPECT_EQ(run.out, kHeader + "5-A;'\x1B[2J' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;'\x1B[2J' is not a valid floating point value.\n");
 }
 
 TEST(Batch, EmptyInputGivesTheHeaderRowOnly) {
-    EXPECT_EQ(Batch("").out, kHeader);
+    EXPECT_EQ(Batch("").out, kBatchHeaderRow);
     EXPECT_EQ(Batch("").status, 0);
 }
 
@@ -183,7 +176,7 @@ TEST(Batch, FromAFileOrStandardInputThroughTheCommand) {
         std::ofstream file(path, std::ios::binary);
         file << "5-A;" << kExample << "\n";
     }
-    const std::string expected = kHeader + "5-A;" + kExampleRow + "\n";
+    const std::string expected = kBatchHeaderRow + "5-A;" + kExampleRow + "\n";
     const Outcome fromFile = RunWith({"--batch", path});
     EXPECT_EQ(fromFile.status, 0);
     EXPECT_EQ(fromFile.out, expected);
@@ -194,7 +187,7 @@ TEST(Batch, FromAFileOrStandardInputThroughTheCommand) {
     EXPECT_EQ(RunWith({"--batch", "-"}, U'.', input).out, expected);
     EXPECT_EQ(
         RunWith({"--decimal-separator=,", "--batch"}, U'.', "5-A;0,5;1,5;0;0;0;0;0;0;0;0;0;0\n")
-            .out.substr(kHeader.size(), 15),
+            .out.substr(kBatchHeaderRow.size(), 15),
         "5-A;25,00;75,00");
 
     const Outcome missing = RunWith({"--batch", path});
@@ -223,7 +216,7 @@ TEST_P(FirstLine, IsAHeaderOnlyByTheRule) {
         EXPECT_EQ(run.out, alone.out);
     } else {
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
-        EXPECT_TRUE(run.out.ends_with(alone.out.substr(kHeader.size()))) << run.out;
+        EXPECT_TRUE(run.out.ends_with(alone.out.substr(kBatchHeaderRow.size()))) << run.out;
     }
 }
 
@@ -252,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Batch, AHeaderIsNeverAClassAndABadOneIsReported) {
     const Outcome natural = Batch("Клас;1;2;3;4;5;6;7;8;9;10;11;12\n" + kExampleLine);
     EXPECT_EQ(natural.status, 0);
-    EXPECT_EQ(natural.out, kHeader + kExampleOut); // not a class of 78 pupils
+    EXPECT_EQ(natural.out, kBatchHeaderRow + kExampleOut); // not a class of 78 pupils
 
     const Outcome dotted = Batch("7-A;0.5;1.5;2.5;3.5;4.5;5.5;6.5;7.5;8.5;9.5;10.5;11.5\n", U',');
     EXPECT_EQ(dotted.status, 1);
@@ -261,7 +254,7 @@ TEST(Batch, AHeaderIsNeverAClassAndABadOneIsReported) {
 
     const Outcome cells = Batch("a;b;c\n" + kExampleLine);
     EXPECT_EQ(cells.status, 1);
-    EXPECT_EQ(cells.out, kHeader +
+    EXPECT_EQ(cells.out, kBatchHeaderRow +
                              "a;Expected 12 counts, optionally preceded by a label, but the line "
                              "has 3 cells.\n" +
                              kExampleOut);
@@ -270,7 +263,7 @@ TEST(Batch, AHeaderIsNeverAClassAndABadOneIsReported) {
     const Outcome late =
         Batch("\n\r\nclass;g1;g2;g3;g4;g5;g6;g7;g8;g9;g10;g11;g12\n" + kExampleLine);
     EXPECT_EQ(late.status, 0) << late.err;
-    EXPECT_EQ(late.out, kHeader + kExampleOut);
+    EXPECT_EQ(late.out, kBatchHeaderRow + kExampleOut);
 }
 
 struct HintCase {
@@ -334,8 +327,8 @@ TEST(Batch, LabelsComeBackUnchanged) {
         ASSERT_EQ(first.status, 0) << label << ": " << first.err;
         const std::string suffix = ";" + std::string(kExampleRow) + "\n";
         ASSERT_TRUE(first.out.ends_with(suffix)) << first.out;
-        const std::string written =
-            first.out.substr(kHeader.size(), first.out.size() - kHeader.size() - suffix.size());
+        const std::string written = first.out.substr(
+            kBatchHeaderRow.size(), first.out.size() - kBatchHeaderRow.size() - suffix.size());
         const Outcome again = Batch(written + ";" + kExample + "\n");
         EXPECT_EQ(again.status, 0) << testing::PrintToString(label) << ": " << again.err;
         EXPECT_EQ(again.out, first.out) << testing::PrintToString(label);
@@ -346,7 +339,7 @@ TEST(Batch, AQuotedLabelOverLinesKeepsTheLineNumbersRight) {
     const Outcome run = Batch("\"5-A\nevening\";" + kExample + "\n5-B;x;0;0;0;0;0;0;0;0;0;0;0\n" +
                               "\"5-C;" + kExample + "\n" + kExampleLine);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kHeader + "\"5-A\nevening\";" + kExampleRow + "\n" +
+    EXPECT_EQ(run.out, kBatchHeaderRow + "\"5-A\nevening\";" + kExampleRow + "\n" +
                            "5-B;'x' is not a valid floating point value.\n" +
                            ";Unbalanced quotes in the line.\n" + kExampleOut);
     EXPECT_EQ(run.err, "line 3: 'x' is not a valid floating point value.\n"
@@ -359,8 +352,8 @@ TEST(Batch, LabelsASpreadsheetWouldRunAreWrittenAsText) {
               kExample + "\n\"\tx\";" + kExample + "\n=HYPERLINK(x);y;0;0;0;0;0;0;0;0;0;0;0\n");
     EXPECT_EQ(run.status, 1);
     const std::string row = ";" + std::string(kExampleRow) + "\n";
-    EXPECT_EQ(run.out, kHeader + "'=1+1" + row + "'@SUM(A1)" + row + "'+5" + row + "'-5" + row +
-                           "\"'\tx\"" + row +
+    EXPECT_EQ(run.out, kBatchHeaderRow + "'=1+1" + row + "'@SUM(A1)" + row + "'+5" + row + "'-5" +
+                           row + "\"'\tx\"" + row +
                            "'=HYPERLINK(x);'y' is not a valid floating point value.\n");
 }
 
@@ -373,8 +366,8 @@ TEST(Batch, ALineUpToOneMebibyteIsReadAndALongerOneIsReportedAndSkipped) {
         const Outcome run =
             Batch(fits + counts + lineEnd + "x" + fits + counts + lineEnd + kExampleLine);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out,
-                  kHeader + fits + ";" + kExampleRow + "\n;" + kTooLong + "\n" + kExampleOut);
+        EXPECT_EQ(run.out, kBatchHeaderRow + fits + ";" + kExampleRow + "\n;" + kTooLong + "\n" +
+                               kExampleOut);
         EXPECT_EQ(run.err, "line 2: " + kTooLong + "\n");
     }
 }
@@ -386,7 +379,7 @@ TEST(Batch, AVeryLongLineStreamsByAndTheLinesAfterItCount) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunBatch(in, out, err, U'.'), 1);
-    EXPECT_EQ(out.str(), kHeader + ";" + kTooLong + "\n" + kExampleOut);
+    EXPECT_EQ(out.str(), kBatchHeaderRow + ";" + kTooLong + "\n" + kExampleOut);
     EXPECT_EQ(err.str(), "line 1: " + kTooLong + "\n");
 }
 
@@ -406,7 +399,7 @@ TEST(Batch, AnInputThatCannotBeReadIsNamedWithTheSystemsReason) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunBatch(in, out, err, U'.'), 2);
-    EXPECT_EQ(out.str(), kHeader + kExampleOut + kExampleOut);
+    EXPECT_EQ(out.str(), kBatchHeaderRow + kExampleOut + kExampleOut);
     EXPECT_EQ(err.str(), std::string("balohraf-stats: cannot read the input after line 2: ") +
                              std::strerror(EIO) + "\n");
 }
@@ -504,7 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Batch, OutputKeepsTheTextsRaw) {
     const Outcome run = RunWith({"--batch"}, U'.', "\u202E5-A;x\x1B;0;0;0;0;0;0;0;0;0;0;0\n");
-    EXPECT_EQ(run.out, kHeader + "\u202E5-A;'x\x1B' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out,
+              kBatchHeaderRow + "\u202E5-A;'x\x1B' is not a valid floating point value.\n");
 }
 
 } // namespace

@@ -178,21 +178,14 @@ TEST(Program, ReadsTheDecimalSeparatorOfTheLocale) {
     std::filesystem::remove_all(root);
 }
 
-const std::string kHeaderRow =
-    "label;grade_share_1;grade_share_2;grade_share_3;grade_share_4;grade_share_5;"
-    "grade_share_6;grade_share_7;grade_share_8;grade_share_9;grade_share_10;grade_share_11;"
-    "grade_share_12;level_count_initial;level_count_middle;level_count_sufficient;"
-    "level_count_high;pupil_total;level_share_initial;level_share_middle;"
-    "level_share_sufficient;level_share_high;mean_grade;result_coefficient;"
-    "learning_coefficient;quality_coefficient\n";
 const std::string kClassLine = "5-A;0;0;1;2;3;5;6;4;3;3;2;1\n";
 
 TEST(Program, ALineOfZeroBytesIsReportedAndTheNextLineComputed) {
     const Outcome run = RunProgram({"--batch"}, std::string(20'000'000, '\0') + "\n" + kClassLine);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "line 1: The line is longer than 1048576 bytes.\n");
-    EXPECT_EQ(run.out,
-              kHeaderRow + ";The line is longer than 1048576 bytes.\n5-A;" + kExampleRow + "\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + ";The line is longer than 1048576 bytes.\n5-A;" +
+                           kExampleRow + "\n");
 }
 
 TEST(Program, ADirectoryAsInputIsNamed) {

@@ -26,6 +26,15 @@ inline Outcome RunWith(std::vector<std::string_view> args, char32_t localeSepara
     return {status, out.str(), err.str()};
 }
 
+// The first row batch mode writes.
+inline const std::string kBatchHeaderRow =
+    "label;grade_share_1;grade_share_2;grade_share_3;grade_share_4;grade_share_5;"
+    "grade_share_6;grade_share_7;grade_share_8;grade_share_9;grade_share_10;grade_share_11;"
+    "grade_share_12;level_count_initial;level_count_middle;level_count_sufficient;"
+    "level_count_high;pupil_total;level_share_initial;level_share_middle;"
+    "level_share_sufficient;level_share_high;mean_grade;result_coefficient;"
+    "learning_coefficient;quality_coefficient\n";
+
 // 30 pupils: 0 0 1 2 3 5 6 4 3 3 2 1 for grades 1 ... 12.
 inline const std::vector<std::string_view> kExampleCounts = {"0", "0", "1", "2", "3", "5",
                                                              "6", "4", "3", "3", "2", "1"};
