@@ -1,10 +1,10 @@
 // FormatGeneral and FormatFixed of arbitrary doubles.
 //
 // Input: one option byte, then the value. Option bits 0-1 pick the separator (".", ",",
-// U+066B, U+10101), bits 2-4 an x87 state of the caller for a second run, and bit 5 reads the
-// value as decimal, a signed 64-bit mantissa and a 16-bit exponent (ties such as 3.125 and
-// near-ties such as 9.995 are where the rounding rules show); otherwise the eight bytes are
-// the double itself.
+// U+066B, U+10101), bits 2-4 an x87 and SSE state of the caller for a second run, and bit 5
+// reads the value as decimal, a signed 64-bit mantissa and a 16-bit exponent (ties such as 3.125
+// and near-ties such as 9.995 are where the rounding rules show); otherwise the eight bytes are the
+// double itself.
 //
 // Both texts are compared with a reference written from the exact decimal digits of the value
 // (glibc prints them exactly): the 18-digit expansion is that value rounded to 18 digits,

@@ -5,7 +5,7 @@
 //   1  the same made "zero or more": the magnitude, NaN read as a zero of its sign;
 //   2  twelve bytes, whole counts 0 ... 255 (real classes);
 //   3  twelve 16-bit values over 10, fractional counts such as 2.5.
-// Bits 2-4 pick an x87 state of the caller for a second run.
+// Bits 2-4 pick an x87 and SSE state of the caller for a second run.
 //
 // Every run is compared bit for bit with a plain extended-precision computation of the
 // definitions: the same results in the same order, the same fault at the same result and

@@ -2,8 +2,8 @@
 //
 // Input: one option byte, then the text. Option bits 0-1 pick the separator (".", ",", U+066B
 // ARABIC DECIMAL SEPARATOR, U+10101 AEGEAN WORD SEPARATOR DOT, which takes two UTF-16 units),
-// bit 2 reads the text as UTF-16LE byte pairs instead of UTF-8, bits 3-5 pick an x87 state
-// of the caller to run the calls in a second time.
+// bit 2 reads the text as UTF-16LE byte pairs instead of UTF-8, bits 3-5 pick an x87 and SSE
+// state of the caller to run the calls in a second time.
 //
 // Every outcome is checked against a separate reading of the grammar and a step-by-step model
 // of the conversion: a text the grammar rejects throws exactly ConversionError; a text it

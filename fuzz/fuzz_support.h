@@ -97,21 +97,52 @@ inline std::uint16_t CallerControlWord(int variant) {
     return kVariants[variant & 7];
 }
 
-// Runs `call` (which must not throw) with the caller's x87 state of `variant`, and checks
-// that the core gave back the control word and the exception flags exactly as it found them.
+// The SSE state a caller may leave behind: flush-to-zero, denormals-are-zero, other
+// rounding, flags raised (exceptions stay masked, so the fuzzer's own code runs on).
+inline std::uint32_t Mxcsr() {
+    std::uint32_t word;
+    asm volatile("stmxcsr %0" : "=m"(word) : : "memory");
+    return word;
+}
+inline void SetMxcsr(std::uint32_t word) {
+    asm volatile("ldmxcsr %0" : : "m"(word) : "memory");
+}
+inline std::uint32_t CallerMxcsr(int variant) {
+    static constexpr std::uint32_t kVariants[8] = {
+        0x1F80, // nearest, no flags
+        0x9FC0, // flush-to-zero and denormals-are-zero
+        0x1FBF, // every flag raised
+        0x7F80, // toward zero
+        0x9FFF, // flush-to-zero, denormals-are-zero, every flag raised
+        0x5F82, // up, denormal flag raised
+        0x3FA0, // down, inexact flag raised
+        0xFFC0, // toward zero, flush-to-zero, denormals-are-zero
+    };
+    return kVariants[variant & 7];
+}
+
+// Runs `call` (which must not throw) with the caller's x87 and SSE state of `variant`, and
+// checks that the core gave back the control words and the exception flags of both exactly
+// as it found them.
 template <class Call> void InCallerState(int variant, Call&& call) {
     const std::uint16_t saved = ControlWord();
+    const std::uint32_t savedMxcsr = Mxcsr();
     const std::uint16_t word = CallerControlWord(variant);
+    const std::uint32_t mxcsr = CallerMxcsr(variant);
     SetControlWord(word);
     if (variant & 1) RaiseInexact();
     const std::uint16_t flags = ExceptionFlags();
+    SetMxcsr(mxcsr);
     call();
+    const std::uint32_t mxcsrAfter = Mxcsr();
+    SetMxcsr(savedMxcsr);
     const std::uint16_t wordAfter = ControlWord();
     const std::uint16_t flagsAfter = ExceptionFlags();
     SetControlWord(saved);
-    FUZZ_CHECK(wordAfter == word && flagsAfter == flags,
+    FUZZ_CHECK(wordAfter == word && flagsAfter == flags && mxcsrAfter == mxcsr,
                "x87 control word " + std::to_string(word) + " -> " + std::to_string(wordAfter) +
-                   ", flags " + std::to_string(flags) + " -> " + std::to_string(flagsAfter));
+                   ", flags " + std::to_string(flags) + " -> " + std::to_string(flagsAfter) +
+                   ", MXCSR " + std::to_string(mxcsr) + " -> " + std::to_string(mxcsrAfter));
 }
 
 } // namespace balohraf::fuzz
