@@ -282,22 +282,20 @@ bool ReadOutput(std::string_view out, std::vector<Cells>& rows, std::string& fau
     while (i < n) {
         std::string cell;
         if (out[i] == '"') {
-            for (++i;; ++i) {
-                if (i == n) return fault = "a quoted cell is not closed", false;
-                if (out[i] != '"') {
-                    cell += out[i];
-                } else if (i + 1 < n && out[i + 1] == '"') {
-                    cell += '"';
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
+            for (++i;;) {
+                const std::size_t quote = out.find('"', i);
+                if (quote == out.npos) return fault = "a quoted cell is not closed", false;
+                cell.append(out.substr(i, quote - i));
+                i = quote + 1;
+                if (i == n || out[i] != '"') break;
+                cell += '"'; // a doubled quote
+                ++i;
             }
             if (!needsQuotes(cell)) return fault = "needless quotes around " + Show(cell), false;
         } else {
-            while (i < n && out[i] != ';' && out[i] != '\n')
-                cell += out[i++];
+            const std::size_t end = std::min(out.find_first_of(";\n", i), n);
+            cell.assign(out.substr(i, end - i));
+            i = end;
             if (needsQuotes(cell)) return fault = "unquoted cell " + Show(cell), false;
         }
         row.push_back(std::move(cell));
