@@ -110,7 +110,7 @@ void InProcess(benchmark::State& state) {
         std::istream in(&input);
         std::ostream out(&output);
         std::ostream err(&errors);
-        const int status = cli::RunBatch(in, out, err, U',');
+        const int status = cli::RunBatch(in, out, err, NumberText(U','));
         if (status != 0 || errors.bytes != 0) {
             state.SkipWithError("RunBatch reported a failed line");
             return;

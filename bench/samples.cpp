@@ -28,18 +28,23 @@ std::vector<GradeCount> RealisticClasses(std::size_t count, std::uint64_t seed) 
 FormatSamples RealisticFormatSamples() {
     FormatSamples samples;
     for (const GradeCount& counts : RealisticClasses(64, 7)) {
-        const GradeStats stats = ComputeGradeStats(counts);
-        samples.shares.insert(samples.shares.end(), stats.gradeShare.begin(),
-                              stats.gradeShare.end());
-        samples.shares.insert(samples.shares.end(), stats.levelShare.begin(),
-                              stats.levelShare.end());
-        samples.coefficients.insert(samples.coefficients.end(),
-                                    {stats.meanGrade, stats.resultCoefficient,
-                                     stats.learningCoefficient, stats.qualityCoefficient});
+        const GradeResults results = ComputeAllGradeResults(counts);
         samples.counts.insert(samples.counts.end(), counts.begin(), counts.end());
-        samples.counts.insert(samples.counts.end(), stats.levelCount.begin(),
-                              stats.levelCount.end());
-        samples.counts.push_back(stats.pupilTotal);
+        for (const GradeResultInfo& info : kGradeResults) {
+            const double value = ResultOf(results, info.result);
+            switch (info.kind) {
+            case GradeResultKind::Share:
+                samples.shares.push_back(value);
+                break;
+            case GradeResultKind::Count:
+                samples.counts.push_back(value);
+                break;
+            case GradeResultKind::Mean:
+            case GradeResultKind::Coefficient:
+                samples.coefficients.push_back(value);
+                break;
+            }
+        }
     }
     return samples;
 }

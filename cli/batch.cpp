@@ -22,10 +22,10 @@ namespace {
 
 constexpr std::size_t kCountCells = 12;
 
-bool IsNumber(std::string_view text, char32_t separator, std::u16string& scratch) {
+bool IsNumber(std::string_view text, NumberText numbers, std::u16string& scratch) {
     AssignUtf16(scratch, text);
     try {
-        ParseNumber(scratch, separator);
+        numbers.Parse(scratch);
         return true;
     } catch (const ConversionError&) {
         return false;
@@ -45,7 +45,7 @@ std::string_view TrimSpaces(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
-bool IsHeader(const CsvRecord& record, char32_t separator, std::u16string& scratch) {
+bool IsHeader(const CsvRecord& record, NumberText numbers, std::u16string& scratch) {
     if (record.kind != CsvRecord::Kind::Cells ||
         (record.cellCount != kCountCells && record.cellCount != kCountCells + 1))
         return false;
@@ -57,8 +57,8 @@ bool IsHeader(const CsvRecord& record, char32_t separator, std::u16string& scrat
     // A class mistyped with the other decimal separator is a class with a bad count, not a
     // header to be dropped without a word.
     return std::none_of(counts.begin(), counts.end(), [&](std::string_view cell) {
-        return IsNumber(cell, U'.', scratch) || IsNumber(cell, U',', scratch) ||
-               IsNumber(cell, separator, scratch);
+        return IsNumber(cell, NumberText(U'.'), scratch) ||
+               IsNumber(cell, NumberText(U','), scratch) || IsNumber(cell, numbers, scratch);
     });
 }
 
@@ -69,9 +69,9 @@ void AppendUtf16Number(std::u16string& out, std::size_t number) {
 
 class BatchWriter {
 public:
-    BatchWriter(std::ostream& out, std::ostream& err, char32_t separator,
+    BatchWriter(std::ostream& out, std::ostream& err, NumberText numbers,
                 std::size_t maxRecordBytes)
-        : out_(out), err_(err), separator_(separator), maxRecordBytes_(maxRecordBytes) {}
+        : out_(out), err_(err), numbers_(numbers), maxRecordBytes_(maxRecordBytes) {}
 
     // The header row, written once, before the first row or at the end; so input that
     // cannot be read at all leaves the output empty.
@@ -102,14 +102,14 @@ public:
             if (record.cellCount == kCountCells + 1) {
                 label = record.cells.front();
             } else if (record.cellCount != kCountCells) {
-                if (!IsNumber(record.cells.front(), separator_, scratch_))
+                if (!IsNumber(record.cells.front(), numbers_, scratch_))
                     label = record.cells.front();
                 throw StatsError(WrongCellCount(record));
             }
             const auto texts = CountCells(record);
             std::size_t failedCount = 0;
             try {
-                ReadCounts(texts, separator_, counts_, scratch_, &failedCount);
+                ReadCounts(texts, numbers_, counts_, scratch_, &failedCount);
             } catch (const ConversionError& error) {
                 throw StatsError(WithSeparatorHint(error.message(), texts[failedCount]));
             }
@@ -118,7 +118,7 @@ public:
             // The texts need no quoting: RunBatch refuses separators that would need it.
             ComputeGradeStats(counts_, [this](GradeResult, double value) {
                 row_ += ';';
-                AppendResultText(row_, value, separator_);
+                AppendResultText(row_, value, numbers_);
             });
             row_ += '\n';
             WriteOut(out_, row_);
@@ -165,7 +165,7 @@ private:
     // with the other decimal separator.
     std::u16string WithSeparatorHint(std::u16string message, std::string_view text) {
         for (char32_t other : {U'.', U','}) {
-            if (other != separator_ && IsNumber(text, other, scratch_)) {
+            if (other != numbers_.Separator() && IsNumber(text, NumberText(other), scratch_)) {
                 message += u", but --decimal-separator=";
                 message += static_cast<char16_t>(other);
                 message += u" would read it as a number";
@@ -177,7 +177,7 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
-    char32_t separator_;
+    NumberText numbers_;
     std::size_t maxRecordBytes_;
     bool headerWritten_ = false;
     GradeCount counts_{};
@@ -189,15 +189,16 @@ private:
 
 } // namespace
 
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t separator,
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText numbers,
              std::string_view inputName, std::size_t maxRecordBytes) {
+    const char32_t separator = numbers.Separator();
     if (separator == U';' || separator == U'"' || separator < U' ') {
         ReportProblem(err,
                       "the decimal separator cannot be ';', '\"' or a control character in batch "
                       "mode, as those separate and quote the cells");
         return 2;
     }
-    BatchWriter writer(out, err, separator, maxRecordBytes);
+    BatchWriter writer(out, err, numbers, maxRecordBytes);
     // Thirteen cells at most are looked at; a longer record only needs its count.
     CsvReader reader(in, maxRecordBytes, kCountCells + 1);
     CsvRecord record;
@@ -211,7 +212,7 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t se
             writer.WriteHeaderRow();
             if (first) {
                 first = false;
-                if (IsHeader(record, separator, scratch)) continue;
+                if (IsHeader(record, numbers, scratch)) continue;
             }
             if (!writer.WriteRecord(record)) failed = true;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "csv.h"
+#include "number_text.h"
 
 #include <cstddef>
 #include <istream>
@@ -16,13 +17,13 @@ namespace balohraf::cli {
 // Input: records as CsvReader reads them (csv.h: ";" or tab between cells, RFC 4180
 // quotes, a quoted cell may span lines, a byte-order mark and empty lines ignored). A
 // record holds 12 counts for grades 1 to 12, optionally preceded by a class label; the
-// counts are read with `separator` as the decimal separator, exactly as the single-class
+// counts are read with `numbers` (its decimal separator), exactly as the single-class
 // mode reads them.
 //
 // Header: the first record is a header, and is skipped, when it has 12 or 13 cells and
 // its 12 count cells either are exactly the texts "1" ... "12" (spaces around them
-// allowed) or hold no number at all, read with ".", "," or `separator`. Any other first
-// record is a class, and a record with another number of cells is never a header.
+// allowed) or hold no number at all, read with ".", "," or the separator of `numbers`. Any other
+// first record is a class, and a record with another number of cells is never a header.
 //
 // Output: a header row "label;grade_share_1;...;quality_coefficient", then one row per
 // record: its label and the 25 texts of its results, or, for a bad record, its label and
@@ -45,7 +46,7 @@ namespace balohraf::cli {
 // would clash with the cells (";", a quote, a control character), when `in` cannot be
 // read (the message names `inputName` and gives the system's reason), or when `out`
 // cannot be written: the run then stops at once, without reading further.
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char32_t separator,
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText numbers,
              std::string_view inputName = "the input",
              std::size_t maxRecordBytes = kMaxRecordBytes);
 

@@ -98,12 +98,7 @@ int Print(std::ostream& out, std::ostream& err, std::string_view text) {
 // The code point of a one-character UTF-8 text; nothing for anything else, including a
 // byte that is not UTF-8 (it decodes to a lone surrogate).
 std::optional<char32_t> SingleCharacter(std::string_view text) {
-    const std::u16string wide = Utf8ToUtf16(text);
-    if (wide.size() == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF)) return wide[0];
-    if (wide.size() == 2 && wide[0] >= 0xD800 && wide[0] <= 0xDBFF && wide[1] >= 0xDC00 &&
-        wide[1] <= 0xDFFF)
-        return 0x10000 + ((char32_t{wide[0]} - 0xD800) << 10) + (wide[1] - 0xDC00);
-    return std::nullopt;
+    return SingleCodePoint(Utf8ToUtf16(text));
 }
 
 // Characters that the number grammar or the output already gives a meaning to.
@@ -117,7 +112,7 @@ bool UsableSeparator(char32_t c) {
 } // namespace
 
 int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-               std::ostream& err, char32_t localeSeparator) {
+               std::ostream& err, NumberText localeNumbers) {
     constexpr std::string_view kSeparatorOption = "--decimal-separator=";
     bool json = false;
     bool batch = false;
@@ -151,13 +146,13 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             return UsageError(err, "unknown option '" + std::string(arg) + "'");
         }
     }
-    const char32_t decimalSeparator = separator.value_or(localeSeparator);
+    const NumberText numbers = separator ? NumberText(*separator) : localeNumbers;
 
     if (batch) {
         if (json) return UsageError(err, "--json and --batch cannot be combined");
         if (operands.size() > 1) return UsageError(err, "--batch takes at most one FILE");
         if (operands.empty() || operands[0] == "-")
-            return RunBatch(in, out, err, decimalSeparator, "standard input");
+            return RunBatch(in, out, err, numbers, "standard input");
         const std::string path(operands[0]);
         std::ifstream file(path, std::ios::binary);
         if (!file) {
@@ -165,15 +160,15 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             return 2;
         }
         // A directory opens; its first read fails, and RunBatch names it with the reason.
-        return RunBatch(file, out, err, decimalSeparator, "'" + path + "'");
+        return RunBatch(file, out, err, numbers, "'" + path + "'");
     }
 
     if (operands.size() != 12) {
         return UsageError(err, "expected 12 counts (grades 1 to 12), got " +
                                    std::to_string(operands.size()));
     }
-    return RunSingle(std::span<const std::string_view, 12>(operands.data(), 12), out, err,
-                     decimalSeparator, json ? SingleFormat::Json : SingleFormat::Lines);
+    return RunSingle(std::span<const std::string_view, 12>(operands.data(), 12), out, err, numbers,
+                     json ? SingleFormat::Json : SingleFormat::Lines);
 }
 
 } // namespace balohraf::cli

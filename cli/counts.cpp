@@ -21,17 +21,17 @@ namespace {
 
 } // namespace
 
-void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator, GradeCount& counts,
+void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
                 std::u16string& scratch, std::size_t* failed) {
     // Every text is read before any sign is looked at, so a text that is not a number is
     // reported ahead of a negative count, as in the window.
     for (std::size_t g = 0; g < counts.size(); ++g) {
         if (failed) *failed = g;
         AssignUtf16(scratch, texts[g]);
-        counts[g] = ParseCount(scratch, separator);
+        counts[g] = numbers.ParseCount(scratch);
     }
     for (std::size_t g = 0; g < counts.size(); ++g) {
-        if (counts[g] < 0) { // -0 is not below zero
+        if (IsBelowZero(counts[g])) {
             if (failed) *failed = g;
             AssignUtf16(scratch, texts[g]);
             RefuseNegative(static_cast<int>(g) + 1, scratch);
@@ -39,9 +39,9 @@ void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator,
     }
 }
 
-void AppendResultText(std::string& out, double value, char32_t separator) {
+void AppendResultText(std::string& out, double value, NumberText numbers) {
     NumberBuffer buffer;
-    AppendUtf8(out, FormatFixed(value, separator, buffer));
+    AppendUtf8(out, numbers.WriteFixed(value, buffer));
 }
 
 } // namespace balohraf::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "grade_stats.h"
+#include "number_text.h"
 
 #include <span>
 #include <string>
@@ -15,10 +16,10 @@ namespace balohraf::cli {
 // beyond the double range, or the negative-count message naming the grade.
 // `scratch` is reused for the UTF-16 form of each text; `failed`, when given, receives the
 // index of the text whose error is thrown.
-void ReadCounts(std::span<const std::string_view, 12> texts, char32_t separator, GradeCount& counts,
+void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
                 std::u16string& scratch, std::size_t* failed = nullptr);
 
-// Appends FormatFixed(value) in UTF-8.
-void AppendResultText(std::string& out, double value, char32_t separator);
+// Appends the result's text, as the window shows it, in UTF-8.
+void AppendResultText(std::string& out, double value, NumberText numbers);
 
 } // namespace balohraf::cli

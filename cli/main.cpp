@@ -14,12 +14,14 @@
 
 namespace {
 
-// The decimal separator of the user's LC_NUMERIC, as the window takes it from the locale.
-char32_t LocaleDecimalSeparator() {
-    if (!std::setlocale(LC_NUMERIC, "")) return U'.';
+// Number text with the decimal separator of the user's LC_NUMERIC, as the window takes it
+// from the locale.
+balohraf::NumberText LocaleNumberText() {
+    if (!std::setlocale(LC_NUMERIC, "")) return balohraf::NumberText();
     const std::lconv* conventions = std::localeconv();
-    if (!conventions || !conventions->decimal_point) return U'.';
-    return balohraf::SeparatorFromSetting(balohraf::Utf8ToUtf16(conventions->decimal_point));
+    if (!conventions || !conventions->decimal_point) return balohraf::NumberText();
+    return balohraf::NumberText::FromLocaleSetting(
+        balohraf::Utf8ToUtf16(conventions->decimal_point));
 }
 
 } // namespace
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
         // Every mode flushes this output itself and reports a failed write at once.
         balohraf::cli::FdOutputBuffer standardOutput(STDOUT_FILENO);
         std::ostream out(&standardOutput);
-        return balohraf::cli::RunCommand(args, std::cin, out, std::cerr, LocaleDecimalSeparator());
+        return balohraf::cli::RunCommand(args, std::cin, out, std::cerr, LocaleNumberText());
     } catch (const std::exception& error) {
         balohraf::cli::ReportProblem(std::cerr, error.what());
         return 2;

@@ -15,13 +15,13 @@ namespace {
 
 class ResultWriter {
 public:
-    ResultWriter(SingleFormat format, char32_t separator) : format_(format), separator_(separator) {
+    ResultWriter(SingleFormat format, NumberText numbers) : format_(format), numbers_(numbers) {
         if (format_ == SingleFormat::Json) text_ = "{";
     }
 
     void Add(GradeResult result, double value) {
         value_.clear();
-        AppendResultText(value_, value, separator_);
+        AppendResultText(value_, value, numbers_);
         const std::string_view key = GradeResultKey(result);
         if (format_ == SingleFormat::Json) {
             text_ += empty_ ? "\n  " : ",\n  ";
@@ -45,7 +45,7 @@ public:
 
 private:
     SingleFormat format_;
-    char32_t separator_;
+    NumberText numbers_;
     std::string text_;
     std::string value_;
     bool empty_ = true;
@@ -54,13 +54,13 @@ private:
 } // namespace
 
 int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
-              char32_t separator, SingleFormat format) {
-    ResultWriter writer(format, separator);
+              NumberText numbers, SingleFormat format) {
+    ResultWriter writer(format, numbers);
     std::optional<std::u16string> failure;
     try {
         GradeCount values{};
         std::u16string scratch;
-        ReadCounts(counts, separator, values, scratch);
+        ReadCounts(counts, numbers, values, scratch);
         ComputeGradeStats(values,
                           [&](GradeResult result, double value) { writer.Add(result, value); });
     } catch (const StatsError& error) {

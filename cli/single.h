@@ -1,6 +1,8 @@
 // One class from the command line: twelve count texts in, 25 results out.
 #pragma once
 
+#include "number_text.h"
+
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -17,6 +19,6 @@ enum class SingleFormat {
 // and returns 1; returns 0 otherwise. When `out` cannot be written, reports that alone and
 // returns 2.
 int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
-              char32_t separator, SingleFormat format = SingleFormat::Lines);
+              NumberText numbers, SingleFormat format = SingleFormat::Lines);
 
 } // namespace balohraf::cli

@@ -39,12 +39,6 @@ void AssignUtf16(std::u16string& out, std::string_view text) {
     }
 }
 
-std::u16string WithFinalStop(std::u16string_view message) {
-    std::u16string shown(message);
-    if (!shown.empty() && shown.back() > u'.') shown.push_back(u'.');
-    return shown;
-}
-
 void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
     for (char c : text) {
@@ -116,18 +110,18 @@ std::string EscapeForTerminal(std::string_view text) {
     };
     for (std::size_t i = 0; i < wide.size(); ++i) {
         const char32_t c = wide[i];
-        if (c >= 0xD800 && c < 0xDC00) { // a pair, from a valid four-byte sequence
+        if (IsHighSurrogate(c)) { // a pair, from a valid four-byte sequence
             ++i;
             continue;
         }
-        const bool strayByte = c >= 0xDC80 && c < 0xDD00;
+        const bool strayByte = IsStrayByte(c);
         const bool c0 = c < 0x20 || c == 0x7F;
         const bool c1 = c >= 0x80 && c <= 0x9F;
         if (!strayByte && !c0 && !c1 && !IsBidiControl(c)) continue;
         keepRun(i);
         kept = i + 1;
         if (strayByte || c0) {
-            AppendHex(escaped, "\\x", strayByte ? c - 0xDC00 : c, 2);
+            AppendHex(escaped, "\\x", strayByte ? StrayByteValue(c) : c, 2);
         } else {
             AppendHex(escaped, "\\u", c, 4);
         }

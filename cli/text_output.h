@@ -13,10 +13,6 @@ void AppendUtf8(std::string& out, std::u16string_view text);
 // Replaces `out` by the UTF-16 form of UTF-8 text, reusing its storage for ASCII text.
 void AssignUtf16(std::u16string& out, std::string_view text);
 
-// The message as the window's error box shows it: "." appended unless the message is empty
-// or already ends in "." or in a character whose code is below ".".
-std::u16string WithFinalStop(std::u16string_view message);
-
 // Appends `text` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, std::string_view text);
 

@@ -493,11 +493,11 @@ Run RunOn(const std::string& input, std::size_t piece, char32_t separator, std::
     std::ostringstream out, err;
     if (piece == 0) {
         std::istringstream in(input);
-        run.status = cli::RunBatch(in, out, err, separator, "the input", limit);
+        run.status = cli::RunBatch(in, out, err, NumberText(separator), "the input", limit);
     } else {
         Trickle buffer(input, piece);
         std::istream in(&buffer);
-        run.status = cli::RunBatch(in, out, err, separator, "the input", limit);
+        run.status = cli::RunBatch(in, out, err, NumberText(separator), "the input", limit);
     }
     run.out = out.str();
     run.err = err.str();

@@ -320,10 +320,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The all-at-once form throws where the streaming one stops.
     try {
-        const GradeStats stats = ComputeGradeStats(counts);
+        const GradeResults all = ComputeAllGradeResults(counts);
         FUZZ_CHECK(!o.failed, context());
         for (const auto& [r, value] : o.produced)
-            FUZZ_CHECK(SameBits(stats[r], value), context());
+            FUZZ_CHECK(SameBits(ResultOf(all, r), value), context());
     } catch (const ArithmeticError& e) {
         FUZZ_CHECK(o.failed && e.message() == o.message, context());
     }

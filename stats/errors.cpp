@@ -19,4 +19,10 @@ static std::u16string ConversionMessage(std::u16string_view text) {
 
 ConversionError::ConversionError(std::u16string_view text) : StatsError(ConversionMessage(text)) {}
 
+std::u16string WithFinalStop(std::u16string_view message) {
+    std::u16string shown(message);
+    if (!shown.empty() && shown.back() > u'.') shown.push_back(u'.');
+    return shown;
+}
+
 } // namespace balohraf

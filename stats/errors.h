@@ -32,6 +32,10 @@ public:
     using StatsError::StatsError;
 };
 
+// A message as the user reads it: with a final "." added, unless its last character is a
+// "." or sorts before it (a space, "!", ")" ...).
+std::u16string WithFinalStop(std::u16string_view message);
+
 inline constexpr std::u16string_view kInvalidOperation = u"Invalid floating point operation";
 inline constexpr std::u16string_view kOverflow = u"Floating point overflow";
 inline constexpr std::u16string_view kDivisionByZero = u"Floating point division by zero";

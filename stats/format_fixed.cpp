@@ -88,8 +88,4 @@ std::u16string FormatFixed(double value, char32_t separator) {
     return std::u16string(FormatFixed(value, separator, buffer));
 }
 
-std::u16string FormatFixed(double value) {
-    return FormatFixed(value, DecimalSeparator());
-}
-
 } // namespace balohraf

@@ -50,8 +50,4 @@ std::u16string FormatGeneral(double value, char32_t separator) {
     return std::u16string(FormatGeneral(value, separator, buffer));
 }
 
-std::u16string FormatGeneral(double value) {
-    return FormatGeneral(value, DecimalSeparator());
-}
-
 } // namespace balohraf

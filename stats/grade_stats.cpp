@@ -111,64 +111,11 @@ void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
     out.Emit(GradeResult::QualityCoefficient, Divide(quality, twelvePupils));
 }
 
-GradeStats ComputeGradeStats(const GradeCount& counts) {
-    GradeStats stats;
-    ComputeGradeStats(counts, [&](GradeResult r, double v) { stats[r] = v; });
-    return stats;
-}
-
-double& GradeStats::operator[](GradeResult r) noexcept {
-    const auto i = static_cast<std::size_t>(r);
-    if (i < 12) return gradeShare[i];
-    if (i < 16) return levelCount[i - 12];
-    if (i == 16) return pupilTotal;
-    if (i < 21) return levelShare[i - 17];
-    switch (r) {
-    case GradeResult::MeanGrade:
-        return meanGrade;
-    case GradeResult::ResultCoefficient:
-        return resultCoefficient;
-    case GradeResult::LearningCoefficient:
-        return learningCoefficient;
-    default:
-        return qualityCoefficient;
-    }
-}
-
-double GradeStats::operator[](GradeResult r) const noexcept {
-    return const_cast<GradeStats&>(*this)[r];
-}
-
-std::string_view GradeResultKey(GradeResult r) noexcept {
-    static constexpr std::string_view keys[kGradeResultCount] = {
-        "grade_share_1",
-        "grade_share_2",
-        "grade_share_3",
-        "grade_share_4",
-        "grade_share_5",
-        "grade_share_6",
-        "grade_share_7",
-        "grade_share_8",
-        "grade_share_9",
-        "grade_share_10",
-        "grade_share_11",
-        "grade_share_12",
-        "level_count_initial",
-        "level_count_middle",
-        "level_count_sufficient",
-        "level_count_high",
-        "pupil_total",
-        "level_share_initial",
-        "level_share_middle",
-        "level_share_sufficient",
-        "level_share_high",
-        "mean_grade",
-        "result_coefficient",
-        "learning_coefficient",
-        "quality_coefficient",
-    };
-    const auto i = static_cast<std::size_t>(r);
-    return i < kGradeResultCount ? keys[i] : std::string_view{};
+GradeResults ComputeAllGradeResults(const GradeCount& counts) {
+    GradeResults results;
+    ComputeGradeStats(counts,
+                      [&](GradeResult r, double v) { results[static_cast<std::size_t>(r)] = v; });
+    return results;
 }
 
 } // namespace balohraf

@@ -2,6 +2,7 @@
 #include "floating_point_scope.h"
 #include "number_text.h"
 #include "power_of_ten.h"
+#include "utf.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,12 +55,9 @@ long double Parse(std::u16string_view text, char32_t separator) {
         return at < n && text[at] >= u'0' && text[at] <= u'9';
     };
     // A separator beyond the BMP is two UTF-16 units.
+    const Utf16Units separatorUnits = EncodeUtf16(separator);
     const auto separatorAt = [&](std::size_t at) -> std::size_t {
-        if (separator < 0x10000) return at < n && text[at] == separator ? 1 : 0;
-        const char32_t c = separator - 0x10000;
-        return at + 1 < n && text[at] == 0xD800 + (c >> 10) && text[at + 1] == 0xDC00 + (c & 0x3FF)
-                   ? 2
-                   : 0;
+        return text.substr(at).starts_with(separatorUnits.View()) ? separatorUnits.count : 0;
     };
 
     while (i < n && text[i] == u' ')
@@ -111,10 +109,6 @@ long double ParseNumber(std::u16string_view text, char32_t separator) {
     return Parse(text, separator);
 }
 
-long double ParseNumber(std::u16string_view text) {
-    return ParseNumber(text, DecimalSeparator());
-}
-
 // The common count text, spaces, an optional sign and at most 15 digits, read without the
 // extended unit: the accumulation and the store are exact, so no flag could change.
 bool ParseSmallInteger(std::u16string_view text, double& result) {
@@ -142,10 +136,6 @@ double ParseCount(std::u16string_view text, char32_t separator) {
     if (double value; ParseSmallInteger(text, value)) return value;
     FloatingPointScope fpu;
     return StoreDouble(Parse(text, separator));
-}
-
-double ParseCount(std::u16string_view text) {
-    return ParseCount(text, DecimalSeparator());
 }
 
 } // namespace balohraf

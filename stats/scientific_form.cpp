@@ -1,17 +1,13 @@
 #include "decimal_expansion.h"
 #include "double_bits.h"
+#include "utf.h"
 
 #include <cmath>
 
 namespace balohraf {
 
 void NumberWriter::Separator(char32_t c) noexcept {
-    if (c < 0x10000) {
-        Put(static_cast<char16_t>(c));
-    } else {
-        Put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        Put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
+    Put(EncodeUtf16(c).View());
 }
 
 void WriteScientific(NumberWriter& out, const DecimalRecord& r, char32_t separator,

@@ -5,13 +5,7 @@
 namespace balohraf {
 
 void AppendUtf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
+    out += EncodeUtf16(c).View();
 }
 
 std::u16string Utf8ToUtf16(std::string_view in) {
@@ -39,12 +33,12 @@ std::u16string Utf8ToUtf16(std::string_view in) {
             valid = continuation(i + k);
             if (valid) c = (c << 6) | (byte(i + k) & 0x3F);
         }
-        valid = valid && c >= minimum && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        valid = valid && c >= minimum && c <= 0x10FFFF && !IsSurrogate(c);
         if (valid) {
             AppendUtf16(out, c);
             i += length;
         } else {
-            out += static_cast<char16_t>(0xDC00 + b); // keeps the stray byte recoverable
+            out += StrayByteUnit(b); // keeps the stray byte recoverable
             ++i;
         }
     }
@@ -56,13 +50,13 @@ std::string Utf16ToUtf8(std::u16string_view in) {
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         char32_t c = in[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
-        } else if (c >= 0xDC80 && c < 0xDD00) {
-            out += static_cast<char>(c - 0xDC00);
+        if (IsHighSurrogate(c) && i + 1 < in.size() && IsLowSurrogate(in[i + 1])) {
+            c = CombineSurrogates(in[i], in[i + 1]);
+            ++i;
+        } else if (IsStrayByte(c)) {
+            out += static_cast<char>(StrayByteValue(c));
             continue;
-        } else if (c >= 0xD800 && c < 0xE000) {
+        } else if (IsSurrogate(c)) {
             c = 0xFFFD;
         }
         if (c < 0x80) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -124,14 +125,13 @@ constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
                                                     {14, 20},
                                                     {15, 25}}};
 
-// The field each result goes to, in the order ComputeGradeStats produces them.
-constexpr std::array<std::uint8_t, kGradeResultCount> kResultFields{
-    13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, // grade shares
-    25, 26, 27, 28,                                 // level counts
-    37,                                             // pupils who wrote the test
-    29, 30, 31, 32,                                 // level shares
-    33, 34, 35, 36,                                 // mean grade, the three coefficients
-};
+// A control the form's layout must hold; one that is missing stops the start-up, named.
+template <class Control> Control* RequireControl(QWidget* parent, const QString& name) {
+    auto* control = parent->findChild<Control*>(name, Qt::FindDirectChildrenOnly);
+    if (!control)
+        throw std::runtime_error("The window's layout has no control " + name.toStdString());
+    return control;
+}
 
 } // namespace
 
@@ -146,14 +146,14 @@ QRect FitOnScreen(const QRect& outer, const QRect& available) {
                  size.height());
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), numbers_(LocaleNumberText(locale())) {
     ui_->setupUi(this);
     for (int i = 0; i < 37; ++i)
-        edits_[i] = ui_->client->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(i + 1),
-                                                       Qt::FindDirectChildrenOnly);
+        edits_[i] = RequireControl<QLineEdit>(ui_->client, QStringLiteral("Edit%1").arg(i + 1));
     for (int i = 0; i < 26; ++i)
-        buttons_[i] = ui_->client->findChild<QPushButton*>(QStringLiteral("Button%1").arg(i + 1),
-                                                           Qt::FindDirectChildrenOnly);
+        buttons_[i] =
+            RequireControl<QPushButton>(ui_->client, QStringLiteral("Button%1").arg(i + 1));
     ApplyLooks();
     // Only now: setting up the layout runs no change handler.
     BindHandlers();
@@ -249,24 +249,23 @@ void TForm1::BindHandlers() {
 }
 
 double TForm1::ReadCount(int grade) const {
-    return ParseCount(View(Edit(grade)->text()));
+    return numbers_.ParseCount(View(Edit(grade)->text()));
 }
 
 void TForm1::CheckCounts(int field) {
     std::array<double, 13> count; // by grade
     for (const int grade : kReadOrders[field - 1])
         count[grade] = ReadCount(grade);
-    // "-0" is not below zero.
-    SetFieldColor(Edit(field), count[field] < 0 ? clRed : clBlack);
+    SetFieldColor(Edit(field), IsBelowZero(count[field]) ? clRed : clBlack);
     bool noneNegative = true;
     for (int grade = 1; grade <= 12; ++grade)
-        noneNegative = noneNegative && !(count[grade] < 0);
+        noneNegative = noneNegative && !IsBelowZero(count[grade]);
     Button(1)->setEnabled(noneNegative);
 }
 
 void TForm1::StepCount(int field, double step) {
     const double count = ReadCount(field);
-    WriteField(Edit(field), FormatGeneral(count + step));
+    WriteField(Edit(field), numbers_.WriteGeneral(count + step));
 }
 
 void TForm1::ComputeCommand() {
@@ -275,12 +274,12 @@ void TForm1::ComputeCommand() {
         counts[grade - 1] = ReadCount(grade);
     // Each result is written the moment it is produced; an error stops at the failing one.
     ComputeGradeStats(counts, [this](GradeResult result, double value) {
-        WriteField(Edit(kResultFields[std::size_t(result)]), FormatFixed(value));
+        WriteField(Edit(Describe(result).field), numbers_.WriteFixed(value));
     });
 }
 
 void TForm1::ResetCommand() {
-    const std::u16string zero = FormatGeneral(0);
+    const std::u16string zero = numbers_.WriteGeneral(0);
     // Each count field that changes is checked during its write, seeing the fields before it
     // already reset and the later ones not yet.
     for (int n = 1; n <= 37; ++n)
@@ -288,6 +287,7 @@ void TForm1::ResetCommand() {
 }
 
 bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) numbers_ = LocaleNumberText(locale());
     if (event->type() == QEvent::WindowActivate && !outerSizeFitted_) {
         outerSizeFitted_ = true;
         FitOuterSize();

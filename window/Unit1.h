@@ -1,6 +1,10 @@
 // The main window Form1: the twelve count fields with their step buttons, the 25 result
 // fields and the two commands.
+// Form, unit and controls keep the names of the design they were made from (TForm1, Unit1,
+// Edit1 ... Edit37, Button1 ... Button26), so that its layout and behaviour map one to one.
 #pragma once
+
+#include "number_text.h"
 
 #include <QColor>
 #include <QRect>
@@ -33,6 +37,10 @@ public:
 
     // The background an edit box is painted with; the count fields' changes at run time.
     static QColor FieldColor(const QLineEdit* field);
+    // Number text the fields are read and written with: the decimal separator of the form's
+    // locale, read again on each change of the locale; SetNumbers overrides it until then.
+    NumberText Numbers() const { return numbers_; }
+    void SetNumbers(NumberText numbers) { numbers_ = numbers; }
     static void SetFieldColor(QLineEdit* field, const QColor& colour);
 
     // Count entry. CheckCounts(n) is Edit<n>Change: it runs on every change of the text of
@@ -58,6 +66,7 @@ private:
     double ReadCount(int grade) const;
 
     std::unique_ptr<Ui::TForm1> ui_;
+    NumberText numbers_;
     QLineEdit* edits_[37];
     QPushButton* buttons_[26];
     bool outerSizeFitted_ = false;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 // The resources of a static library are only linked in when something names them.
@@ -90,10 +91,22 @@ QString InstalledFace(const QString& designFace) {
     return face;
 }
 
-void ReadDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
-    SetDecimalSeparator(SeparatorFromSetting(
-        std::u16string_view(reinterpret_cast<const char16_t*>(point.utf16()), point.size())));
+NumberText LocaleNumberText(const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    return NumberText::FromLocaleSetting(
+        std::u16string_view(reinterpret_cast<const char16_t*>(point.utf16()), point.size()));
+}
+
+QLocale CurrentUserLocale() {
+#ifdef Q_OS_UNIX
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) return QLocale(name);
+    }
+    return QLocale::c();
+#else
+    return QLocale::system();
+#endif
 }
 
 namespace {
@@ -126,7 +139,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 bool TApplication::event(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
+    if (event->type() == QEvent::LocaleChange) QLocale::setDefault(CurrentUserLocale());
     return QApplication::event(event);
 }
 
@@ -144,7 +157,6 @@ void InitialiseApplication() {
     QApplication::setPalette(style->standardPalette());
 
     RegisterFontSubstitutes();
-    ReadDecimalSeparator();
 }
 
 QIcon ApplicationIcon() {
@@ -192,9 +204,15 @@ void ShowMainWindow(TForm1& form) {
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
     TApplication app(argc, argv);
     InitialiseApplication();
-    TForm1 form;
-    if (onCreated) onCreated(form);
-    ShowMainWindow(form);
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (...) {
+        ReportCurrentException();
+        return 1;
+    }
+    if (onCreated) onCreated(*form);
+    ShowMainWindow(*form);
     return TApplication::exec();
 }
 

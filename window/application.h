@@ -2,8 +2,11 @@
 // and the locale's decimal separator.
 #pragma once
 
+#include "number_text.h"
+
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -28,11 +31,17 @@ void RegisterFontSubstitutes();
 // first installed substitute (else the designed name, left to Qt's own search).
 QString InstalledFace(const QString& designFace);
 
-// Reads the decimal separator from the user's locale: used only when it is one character.
-void ReadDecimalSeparator();
+// Number text with a locale's decimal separator: used only when it is one character.
+NumberText LocaleNumberText(const QLocale& locale);
+
+// The user's default locale as it is now. Qt reads the system locale once per process; on
+// Unix this reads the environment again (LC_ALL, else LC_NUMERIC, else LANG), as Qt does at
+// start-up.
+QLocale CurrentUserLocale();
 
 // The application object: reports an error that escapes every handler instead of dying, and
-// rereads the decimal separator when Qt announces a locale change. The program reads no
+// on a change of the regional settings resets the default locale to the user's current one
+// before the windows hear of it (each then reads its decimal separator again). The program reads no
 // command line: Qt gets the program's name alone (argv[0]) and none of its own options, and
 // the caller's argc and argv stay as they are.
 class TApplication : public QApplication {
@@ -47,7 +56,7 @@ protected:
 };
 
 // Everything between creating the application object and creating the window: title, style
-// and palette, fonts, decimal separator.
+// and palette, fonts.
 void InitialiseApplication();
 
 // The application icon, drawn from its SVG resource.

@@ -32,9 +32,7 @@ constexpr qsizetype kDisplayTail = 60;
 } // namespace
 
 QString ErrorBoxText(std::u16string_view message) {
-    QString text = FromUtf16(message);
-    if (!message.empty() && message.back() > u'.') text += u'.';
-    return text;
+    return FromUtf16(WithFinalStop(message));
 }
 
 QString ErrorBoxDisplayText(const QString& text) {

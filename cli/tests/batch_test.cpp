@@ -28,7 +28,7 @@ Outcome Batch(std::string_view input, char32_t separator = U'.') {
     std::istringstream in{std::string(input)};
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunBatch(in, out, err, separator);
+    const int status = RunBatch(in, out, err, NumberText(separator));
     return {status, out.str(), err.str()};
 }
 
@@ -378,7 +378,7 @@ TEST(Batch, AVeryLongLineStreamsByAndTheLinesAfterItCount) {
     std::istream in(&input);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunBatch(in, out, err, U'.'), 1);
+    EXPECT_EQ(RunBatch(in, out, err, NumberText()), 1);
     EXPECT_EQ(out.str(), kBatchHeaderRow + ";" + kTooLong + "\n" + kExampleOut);
     EXPECT_EQ(err.str(), "line 1: " + kTooLong + "\n");
 }
@@ -398,7 +398,7 @@ TEST(Batch, AnInputThatCannotBeReadIsNamedWithTheSystemsReason) {
     std::istream in(&failing);
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunBatch(in, out, err, U'.'), 2);
+    EXPECT_EQ(RunBatch(in, out, err, NumberText()), 2);
     EXPECT_EQ(out.str(), kBatchHeaderRow + kExampleOut + kExampleOut);
     EXPECT_EQ(err.str(), std::string("balohraf-stats: cannot read the input after line 2: ") +
                              std::strerror(EIO) + "\n");
@@ -424,7 +424,7 @@ TEST(Batch, AFailedWriteStopsTheRunAtOnce) {
     FailingOutput output(1000);
     std::ostream out(&output);
     std::ostringstream err;
-    EXPECT_EQ(RunBatch(in, out, err, U'.'), 2);
+    EXPECT_EQ(RunBatch(in, out, err, NumberText()), 2);
     EXPECT_EQ(err.str(), "balohraf-stats: cannot write the output\n");
     EXPECT_LT(input.served(), 2 * kMaxRecordBytes);
 }

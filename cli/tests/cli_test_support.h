@@ -22,7 +22,7 @@ inline Outcome RunWith(std::vector<std::string_view> args, char32_t localeSepara
     std::istringstream in{std::string(input)};
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunCommand(args, in, out, err, localeSeparator);
+    const int status = RunCommand(args, in, out, err, NumberText(localeSeparator));
     return {status, out.str(), err.str()};
 }
 

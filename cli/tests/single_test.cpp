@@ -248,7 +248,7 @@ TEST(SingleClass, RunSingleDirectly) {
     std::ostringstream out;
     std::ostringstream err;
     const std::span<const std::string_view, 12> counts(kExampleCounts.data(), 12);
-    EXPECT_EQ(RunSingle(counts, out, err, U'.'), 0);
+    EXPECT_EQ(RunSingle(counts, out, err, NumberText()), 0);
     EXPECT_EQ(out.str(), kExampleLines);
 }
 
@@ -259,7 +259,7 @@ TEST(SingleClass, AFailedWriteIsTheOnlyMessage) {
         std::ostream out(&output);
         std::ostringstream err;
         EXPECT_EQ(RunSingle(std::span<const std::string_view, 12>(counts->data(), 12), out, err,
-                            U'.', SingleFormat::Json),
+                            NumberText(), SingleFormat::Json),
                   2);
         EXPECT_EQ(err.str(), "balohraf-stats: cannot write the output\n");
     }

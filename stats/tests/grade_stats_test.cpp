@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <limits>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace balohraf {
@@ -91,12 +94,12 @@ TEST(GradeStats, StopsAtTheFirstFault) {
 }
 
 TEST(GradeStats, CollectsAllResults) {
-    const GradeStats s = ComputeGradeStats(GradeCount{0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
-    EXPECT_EQ(s.pupilTotal, 30);
-    EXPECT_EQ(s.levelCount[static_cast<int>(AchievementLevel::Sufficient)], 13);
-    EXPECT_EQ(s[GradeResult::QualityCoefficient], s.qualityCoefficient);
-    EXPECT_DOUBLE_EQ(s.meanGrade, 221.0 / 30);
-    EXPECT_THROW(ComputeGradeStats(GradeCount{}), ArithmeticError);
+    const GradeResults s = ComputeAllGradeResults(GradeCount{0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
+    EXPECT_EQ(ResultOf(s, GradeResult::PupilTotal), 30);
+    EXPECT_EQ(ResultOf(s, GradeResult::LevelCountSufficient), 13);
+    EXPECT_EQ(ResultOf(s, GradeResult::GradeShare7), 20);
+    EXPECT_DOUBLE_EQ(ResultOf(s, GradeResult::MeanGrade), 221.0 / 30);
+    EXPECT_THROW(ComputeAllGradeResults(GradeCount{}), ArithmeticError);
 }
 
 // Faults are found without traps: a caller that enabled them gets errors, not a signal.
@@ -118,6 +121,66 @@ TEST(GradeStats, KeysAreStable) {
     EXPECT_EQ(GradeResultKey(GradeResult::LevelCountInitial), "level_count_initial");
     EXPECT_EQ(GradeResultKey(GradeResult::PupilTotal), "pupil_total");
     EXPECT_EQ(GradeResultKey(GradeResult::QualityCoefficient), "quality_coefficient");
+}
+
+// The names and places every output takes from the one table of results.
+TEST(GradeStats, TheTableOfResults) {
+    const struct {
+        GradeResult result;
+        const char* caption;
+        GradeResultKind kind;
+        int field;
+    } cases[] = {
+        {GradeResult::GradeShare1, "відсотки, бал 1", GradeResultKind::Share, 13},
+        {GradeResult::GradeShare7, "відсотки, бал 7", GradeResultKind::Share, 19},
+        {GradeResult::GradeShare12, "відсотки, бал 12", GradeResultKind::Share, 24},
+        {GradeResult::LevelCountInitial, "кількість, початковий рівень", GradeResultKind::Count,
+         25},
+        {GradeResult::LevelCountHigh, "кількість, високий рівень", GradeResultKind::Count, 28},
+        {GradeResult::PupilTotal, "писали роботу", GradeResultKind::Count, 37},
+        {GradeResult::LevelShareMiddle, "відсотки, середній рівень", GradeResultKind::Share, 30},
+        {GradeResult::MeanGrade, "середній бал", GradeResultKind::Mean, 33},
+        {GradeResult::ResultCoefficient, "коефіцієнт результативності",
+         GradeResultKind::Coefficient, 34},
+        {GradeResult::LearningCoefficient, "коефіцієнт навченості", GradeResultKind::Coefficient,
+         35},
+        {GradeResult::QualityCoefficient, "коефіцієнт якості", GradeResultKind::Coefficient, 36},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Describe(c.result).caption, c.caption);
+        EXPECT_EQ(Describe(c.result).kind, c.kind) << c.caption;
+        EXPECT_EQ(Describe(c.result).field, c.field) << c.caption;
+    }
+    // Each of the window's 25 result fields shows one result, each key and caption is one.
+    std::set<int> fields;
+    std::set<std::string_view> keys, captions;
+    for (const GradeResultInfo& info : kGradeResults) {
+        fields.insert(info.field);
+        keys.insert(info.key);
+        captions.insert(info.caption);
+    }
+    EXPECT_EQ(fields.size(), kGradeResultCount);
+    EXPECT_EQ(*fields.begin(), 13);
+    EXPECT_EQ(*fields.rbegin(), 37);
+    EXPECT_EQ(keys.size(), kGradeResultCount);
+    EXPECT_EQ(captions.size(), kGradeResultCount);
+}
+
+TEST(GradeStats, BelowZeroIsNegativeNotMinusZero) {
+    const struct {
+        double count;
+        bool below;
+    } cases[] = {
+        {-1, true},
+        {-5e-324, true},
+        {-std::numeric_limits<double>::infinity(), true},
+        {-0.0, false},
+        {0, false},
+        {3, false},
+        {-std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsBelowZero(c.count), c.below) << c.count;
 }
 
 } // namespace

@@ -64,11 +64,13 @@ TEST(NumberText, WritesTheSeparatorGiven) {
     EXPECT_EQ(FormatFixed(1234, U','), u"1,23E03");
     EXPECT_EQ(FormatGeneral(0.25, U'\u066B'), u"0\u066B25");
     EXPECT_EQ(FormatGeneral(0.25, U'\U0001D7CE'), u"0\U0001D7CE25"); // beyond the BMP
-    SetDecimalSeparator(U',');
-    EXPECT_EQ(FormatFixed(2.5), u"2,50");
-    EXPECT_EQ(ParseNumber(u"2,5"), 2.5L);
-    SetDecimalSeparator(U'.');
-    EXPECT_EQ(DecimalSeparator(), U'.');
+    const NumberText comma(U',');
+    EXPECT_EQ(comma.WriteFixed(2.5), u"2,50");
+    EXPECT_EQ(comma.WriteGeneral(2.5), u"2,5");
+    EXPECT_EQ(comma.Parse(u"2,5"), 2.5L);
+    EXPECT_EQ(comma.ParseCount(u"2,5"), 2.5);
+    EXPECT_THROW(comma.Parse(u"2.5"), ConversionError);
+    EXPECT_EQ(NumberText().Separator(), U'.');
 }
 
 struct ParseCase {
@@ -153,13 +155,19 @@ TEST(ParseNumber, MegabyteTextsComeBackWithTheirError) {
     }
 }
 
-TEST(SeparatorFromSetting, OnlyOneCharacterCounts) {
-    EXPECT_EQ(SeparatorFromSetting(u","), U',');
-    EXPECT_EQ(SeparatorFromSetting(u"\u066B"), U'\u066B');
-    EXPECT_EQ(SeparatorFromSetting(u"\U0001D7CE"), U'\U0001D7CE');
-    EXPECT_EQ(SeparatorFromSetting(u""), U'.');
-    EXPECT_EQ(SeparatorFromSetting(u",,"), U'.');
-    EXPECT_EQ(SeparatorFromSetting(u"\xD800"), U'.');
+TEST(DecimalSeparator, OnlyOneCharacterCounts) {
+    const struct {
+        const char16_t* setting;
+        char32_t separator;
+    } cases[] = {
+        {u",", U','},      {u"\u066B", U'\u066B'},  {u"\U0001D7CE", U'\U0001D7CE'},
+        {u"", U'.'},       {u",,", U'.'},           {u"\xD800", U'.'},
+        {u"\xDC00", U'.'}, {u"\xDC00\xD800", U'.'}, {u"\U0001D7CE,", U'.'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecimalSeparator(c.setting), c.separator) << U8(c.setting);
+        EXPECT_EQ(NumberText::FromLocaleSetting(c.setting), NumberText(c.separator));
+    }
 }
 
 std::uint16_t ControlWord() {

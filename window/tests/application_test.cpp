@@ -1,8 +1,10 @@
 // The application title from the program's file name, and the decimal separator from the
 // user's locale.
+#include "Unit1.h"
 #include "application.h"
 #include "number_text.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
@@ -39,19 +41,46 @@ TEST(ApplicationTitle, IsTheTitleOfThisProgramAndItsName) {
     EXPECT_EQ(QCoreApplication::applicationName(), ApplicationTitle());
 }
 
-TEST(DecimalSeparator, IsReadAgainWhenTheLocaleChanges) {
+// One environment variable for the length of a test.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
+        qputenv(name_, value);
+    }
+    ~EnvironmentVariable() {
+        if (had_) {
+            qputenv(name_, saved_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    void Set(const char* value) const { qputenv(name_, value); }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray saved_;
+};
+
+TEST(DecimalSeparator, IsReadAgainFromTheUsersLocaleWhenTheLocaleChanges) {
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+    const EnvironmentVariable all("LC_ALL", "uk_UA.UTF-8");
+    // A default locale set by something else is replaced by the user's own on the change.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TForm1 form;
+    EXPECT_EQ(form.Numbers().Separator(), U'.');
+
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-    EXPECT_EQ(DecimalSeparator(), U',');
-    EXPECT_EQ(FormatGeneral(2.5), u"2,5");
+    EXPECT_EQ(QLocale().name(), "uk_UA");
+    EXPECT_EQ(form.Numbers().Separator(), U',');
+    EXPECT_EQ(form.Numbers().WriteGeneral(2.5), u"2,5");
 
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    all.Set("C.UTF-8");
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-    EXPECT_EQ(DecimalSeparator(), U'.');
+    EXPECT_EQ(form.Numbers().Separator(), U'.');
     QLocale::setDefault(before);
-    ReadDecimalSeparator();
 }
 
 } // namespace

@@ -31,8 +31,8 @@ QStringList WithSeparator(QStringList texts, QChar separator) {
 TEST_F(CommandsTest, TheWorkedExampleTypedInAndComputedUnderEitherSeparator) {
     for (const char32_t separator : {U'.', U','}) {
         SCOPED_TRACE(int(separator));
-        const SeparatorScope scope(separator);
         form = std::make_unique<TForm1>();
+        UseSeparator(separator);
         form->show();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -101,7 +101,7 @@ TEST_F(CommandsTest, ComputeFailuresAndTheirMessagesUnderEitherSeparator) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const SeparatorScope scope(c.separator);
+        UseSeparator(c.separator);
         for (int n = 1; n <= 12; ++n)
             Prepare(n, "1");
         Prepare(7, c.text);

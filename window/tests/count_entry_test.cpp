@@ -72,7 +72,7 @@ TEST_F(CountEntryTest, SteppingNormalisesTheTextOrReportsAndKeepsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        const SeparatorScope separator(c.separator);
+        UseSeparator(c.separator);
         Prepare(4, c.before);
         Edit(4)->setCursorPosition(1);
         boxes.clear();

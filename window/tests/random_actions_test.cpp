@@ -27,7 +27,7 @@ protected:
         GradeCount counts;
         try {
             for (int g = 1; g <= 12; ++g)
-                counts[g - 1] = ParseCount(View(Text(g)));
+                counts[g - 1] = form->Numbers().ParseCount(View(Text(g)));
         } catch (const StatsError&) {
             return std::nullopt;
         }
@@ -150,7 +150,7 @@ protected:
         QStringList expectedBoxes;
         try {
             ComputeGradeStats(*counts, [&](GradeResult r, double v) {
-                const std::u16string t = FormatFixed(v);
+                const std::u16string t = form->Numbers().WriteFixed(v);
                 expected[kField[std::size_t(r)] - 13] =
                     QString(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
             });

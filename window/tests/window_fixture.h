@@ -41,18 +41,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 
 namespace balohraf::testing {
 
-// The decimal separator for one test.
-class SeparatorScope {
-public:
-    explicit SeparatorScope(char32_t separator) : saved_(DecimalSeparator()) {
-        SetDecimalSeparator(separator);
-    }
-    ~SeparatorScope() { SetDecimalSeparator(saved_); }
-
-private:
-    char32_t saved_;
-};
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +49,7 @@ protected:
             boxes.append(text);
         });
         form = std::make_unique<TForm1>();
+        UseSeparator(U'.');
         form->show();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -108,11 +97,11 @@ protected:
         Edit(n)->setText(text);
     }
     QPushButton* Button(int n) const { return form->Button(n); }
+    // The program reads the separator from the user's locale; these tests type and expect "."
+    // in any locale, unless one sets another separator of its own.
+    void UseSeparator(char32_t separator) { form->SetNumbers(NumberText(separator)); }
     template <class T> T* Control(const QString& name) const { return form->findChild<T*>(name); }
 
-    // The program reads the separator from the user's locale at start-up; these tests type and
-    // expect "." in any locale, unless one sets another separator of its own.
-    SeparatorScope separator{U'.'};
     std::unique_ptr<TForm1> form;
     QStringList boxes;    // texts of the error boxes, in order
     QStringList captions; // their captions
