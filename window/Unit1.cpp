@@ -125,15 +125,11 @@ constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
                                                     {14, 20},
                                                     {15, 25}}};
 
-// A control the form's layout must hold; one that is missing stops the start-up, named.
-template <class Control> Control* RequireControl(QWidget* parent, const QString& name) {
-    auto* control = parent->findChild<Control*>(name, Qt::FindDirectChildrenOnly);
-    if (!control)
-        throw std::runtime_error("The window's layout has no control " + name.toStdString());
-    return control;
-}
-
 } // namespace
+
+void ThrowMissingControl(const QString& name) {
+    throw std::runtime_error("The window's layout has no control " + name.toStdString());
+}
 
 QRect FitOnScreen(const QRect& outer, const QRect& available) {
     if (available.isEmpty() || available.contains(outer)) return outer;

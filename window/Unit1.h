@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,16 @@ namespace balohraf {
 // when it fits there, else moved as little as it takes to fit, and shrunk to the area's size
 // where it is larger.
 QRect FitOnScreen(const QRect& outer, const QRect& available);
+
+[[noreturn]] void ThrowMissingControl(const QString& name);
+
+// The control of that name and class among the direct children of `parent`; throws, naming
+// it, when the layout has none, so that a broken layout stops the start-up.
+template <class Control> Control* RequireControl(const QWidget* parent, const QString& name) {
+    auto* control = parent->findChild<Control*>(name, Qt::FindDirectChildrenOnly);
+    if (!control) ThrowMissingControl(name);
+    return control;
+}
 
 class TForm1 : public QWidget {
     Q_OBJECT

@@ -12,6 +12,8 @@
 #include <QSet>
 
 #include <climits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace balohraf::testing {
@@ -382,6 +384,30 @@ TEST(WindowPlacement, KeepsTheDesignedPlaceWhereItFitsElseMovesAndShrinksOntoThe
     for (const auto& c : cases) {
         SCOPED_TRACE("available " + ::testing::PrintToString(c.available));
         EXPECT_EQ(FitOnScreen(designed, c.available), c.outer);
+    }
+}
+
+TEST(Controls, AMissingControlIsAStartUpErrorNamingIt) {
+    QWidget parent;
+    auto* field = new QLineEdit(&parent);
+    field->setObjectName("Edit1");
+    EXPECT_EQ(RequireControl<QLineEdit>(&parent, "Edit1"), field);
+    const struct {
+        bool button;
+        const char* name;
+    } missing[] = {{false, "Edit2"}, {true, "Edit1"}}; // absent; present as another class
+    for (const auto& c : missing) {
+        try {
+            if (c.button) {
+                RequireControl<QPushButton>(&parent, c.name);
+            } else {
+                RequireControl<QLineEdit>(&parent, c.name);
+            }
+            ADD_FAILURE() << c.name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("The window's layout has no control ") + c.name);
+        }
     }
 }
 
