@@ -3,18 +3,22 @@
 #include "Unit1.h"
 #include "error_report.h"
 #include "number_text.h"
+#include "window_version.h"
 
 #include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -143,6 +147,16 @@ bool TApplication::event(QEvent* event) {
     return QApplication::event(event);
 }
 
+void LoadQtTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator; // without Debian's translations Qt's texts stay in English
+    }
+}
+
 void InitialiseApplication() {
     StoredTitle() = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
     // The application name becomes the window class the desktop matches its entry by. No
@@ -157,6 +171,7 @@ void InitialiseApplication() {
     QApplication::setPalette(style->standardPalette());
 
     RegisterFontSubstitutes();
+    LoadQtTranslation();
 }
 
 QIcon ApplicationIcon() {
@@ -201,7 +216,22 @@ void ShowMainWindow(TForm1& form) {
     form.show();
 }
 
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+    if (argc != 2) return std::nullopt;
+    const std::string_view request = argv[1];
+    if (request == "--version") {
+        std::printf("balohraf %s\n", kProgramVersion);
+    } else if (request == "--help") {
+        std::printf("%s", kProgramHelp);
+    } else {
+        return std::nullopt;
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+}
+
 int RunApplication(int& argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    // Answered before Qt is started, so that they need no display.
+    if (const std::optional<int> status = AnswerInformationRequest(argc, argv)) return *status;
     TApplication app(argc, argv);
     InitialiseApplication();
     std::unique_ptr<TForm1> form;

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 namespace balohraf {
 
@@ -55,8 +56,12 @@ protected:
     bool event(QEvent* event) override;
 };
 
+// Qt's own texts (the fields' context menus) in Ukrainian, like the rest of the window, from
+// Debian's Qt translations; they stay in English where those are not installed.
+void LoadQtTranslation();
+
 // Everything between creating the application object and creating the window: title, style
-// and palette, fonts.
+// and palette, fonts, Qt's translation.
 void InitialiseApplication();
 
 // The application icon, drawn from its SVG resource.
@@ -64,6 +69,27 @@ QIcon ApplicationIcon();
 
 // Shows the main window in its start state; the application icon follows its first paint.
 void ShowMainWindow(TForm1& form);
+
+// What `balohraf --help` prints.
+inline constexpr char kProgramHelp[] =
+    "Usage: balohraf [--help | --version]\n"
+    "Statistics of a class test on the twelve-point scale, in a window in Ukrainian.\n"
+    "\n"
+    "Type how many pupils got each grade from 1 to 12 and press the compute button: the\n"
+    "window shows the share of pupils per grade, the count and share per achievement level,\n"
+    "the number of pupils who wrote, the mean grade and the coefficients of result, learning\n"
+    "and quality. Numbers are read and written with the decimal separator of the user's\n"
+    "locale (LC_NUMERIC).\n"
+    "\n"
+    "Options (each alone; any other command line is ignored):\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "The same statistics without a window: balohraf-stats(1).\n";
+
+// `balohraf --help` or `balohraf --version`, answered on standard output without starting
+// Qt: the exit status, or nothing for any other command line, which the program ignores.
+std::optional<int> AnswerInformationRequest(int argc, char** argv);
 
 // The whole program: returns the exit status. onCreated (if set) sees the window right after it
 // is built, before it is shown.
