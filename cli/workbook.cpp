@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,10 +220,39 @@ private:
     NumberBuffer buffer_;
 };
 
+// The C locale's numbers for this thread while it lives: the library writes the cells'
+// numbers with printf, which would write "3,33" under a locale with a decimal comma, and
+// spreadsheets read only "3.33". The caller's other categories stay as they are.
+class CNumericLocale {
+public:
+    CNumericLocale() {
+        const locale_t current = ::duplocale(::uselocale(locale_t{}));
+        if (current == locale_t{}) return;
+        locale_ = ::newlocale(LC_NUMERIC_MASK, "C", current);
+        if (locale_ == locale_t{}) {
+            ::freelocale(current);
+            return;
+        }
+        previous_ = ::uselocale(locale_);
+    }
+    ~CNumericLocale() {
+        if (locale_ == locale_t{}) return;
+        ::uselocale(previous_);
+        ::freelocale(locale_);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t locale_{};
+    locale_t previous_{};
+};
+
 } // namespace
 
 int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& err,
                        NumberText numbers, const BatchOptions& options) {
+    const CNumericLocale numbersWithAPoint;
     std::optional<WorkbookOutput> output;
     try {
         output.emplace(path);
