@@ -119,6 +119,12 @@ class Workbook(unittest.TestCase):
         self.assertEqual(self.rows[1][FIRST_RESULT + 18].value, 33.3)  # shown "33.30"
 
     def test_counts_are_numbers_as_typed(self):
+        with open(CLASSES, newline="", encoding="utf-8", errors="replace") as file:
+            records = list(csv.reader(file, delimiter=";"))[1:]  # after the header
+        for record, row in zip(records, self.rows[1:]):
+            if row[ERROR].value is None:
+                self.assertEqual([cell.value for cell in row[1:13]],
+                                 [float(text) for text in record[1:]], record[0])
         fractions = self.rows[5]
         self.assertEqual([cell.value for cell in fractions[1:13]], [0.5, 1.5] + [0] * 10)
         self.assertTrue(all(cell.number_format == "General" for cell in fractions[1:13]))
