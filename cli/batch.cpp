@@ -137,10 +137,10 @@ public:
             Compute(sums_);
         } catch (const StatsError& error) {
             Message(error.message());
-            report_ = "total: " + EscapeForTerminal(text_) + '\n';
-            err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
             output_.Write({kTotalLabel, std::span(sums_).first(summed),
                            std::span(results_).first(computed_), text_});
+            report_ = "total: " + EscapeForTerminal(text_) + '\n';
+            err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
             return false;
         }
         output_.Write({kTotalLabel, sums_, results_, {}});
