@@ -1,6 +1,7 @@
 # Configures the project into a scratch directory the way a developer machine or scripts/run
 # does, and fails when the project's own files look for more than that configuration needs:
-# a plain configure needs the compiler, Qt and GoogleTest; the app preset Qt alone.
+# a plain configure needs the compiler, Qt, libxlsxwriter (through pkg-config) and GoogleTest;
+# the app preset the same without GoogleTest.
 #
 #   cmake -DSOURCE=<dir> -DSCRATCH=<dir> -DGENERATOR=<gen> -DCXX=<compiler> -P check_configure.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -50,6 +51,21 @@ function(configure)
         if(command STREQUAL "find_package" AND what IN_LIST arg_PACKAGES)
             continue()
         endif()
+        if(command MATCHES "^pkg_")
+            # Allowed when one of its modules is.
+            string(JSON count LENGTH "${line}" args)
+            set(allowed FALSE)
+            math(EXPR last "${count} - 1")
+            foreach(i RANGE ${last})
+                string(JSON module GET "${line}" args ${i})
+                if(module IN_LIST arg_PACKAGES)
+                    set(allowed TRUE)
+                endif()
+            endforeach()
+            if(allowed)
+                continue()
+            endif()
+        endif()
         list(APPEND looked_up "${command}(${what}) in ${file}")
     endforeach()
     if(looked_up)
@@ -60,5 +76,5 @@ function(configure)
     endif()
 endfunction()
 
-configure(NAME plain PACKAGES Qt6 GTest ARGS -S ${SOURCE})
-configure(NAME app PACKAGES Qt6 ARGS --preset app)
+configure(NAME plain PACKAGES Qt6 GTest PkgConfig xlsxwriter ARGS -S ${SOURCE})
+configure(NAME app PACKAGES Qt6 PkgConfig xlsxwriter ARGS --preset app)
