@@ -25,6 +25,7 @@
 #include "batch.h"
 #include "csv.h"
 #include "errors.h"
+#include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "grade_stats.h"
 #include "number_text.h"
@@ -596,10 +597,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     using namespace balohraf::fuzz;
     if (size == 0) return -1;
     const std::uint8_t options = bytes[0];
-    const bool raw = options & 1;
-    static constexpr char32_t kSeparators[8] = {U'.', U'.', U'.',      U',',
-                                                U',', U',', U'\u066B', U'.'};
-    const char32_t separator = kSeparators[(options >> 1) & 7];
+    const bool raw = BatchInputIsRaw(options);
+    const char32_t separator = BatchSeparator(options);
     static constexpr std::size_t kPieces[4] = {0, 1, 2, 61};
     const std::size_t piece = kPieces[(options >> 4) & 3];
     static constexpr std::size_t kLimits[4] = {kLargeLimit, kLargeLimit, 100, 12};

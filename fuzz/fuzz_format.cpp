@@ -13,6 +13,7 @@
 // ParseNumber reads every general form back to a double that formats to the same text, and
 // the fixed form has at most three significant digits and two decimals, or is d[.dd]E<nn>.
 #include "errors.h"
+#include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "number_text.h"
 #include "utf.h"
@@ -28,8 +29,6 @@
 
 namespace balohraf::fuzz {
 namespace {
-
-constexpr char32_t kSeparators[4] = {U'.', U',', U'\u066B', U'\U00010101'};
 
 // 0.digits x 10^exponent; no trailing zeros; empty digits is zero, never negative.
 struct Record {
@@ -183,22 +182,6 @@ int SignificantDigits(std::u16string_view text) {
     return first == digits.npos ? 0 : static_cast<int>(digits.find_last_not_of('0') - first + 1);
 }
 
-double ValueFrom(const std::uint8_t* data, std::size_t size, bool decimal) {
-    std::uint8_t bytes[10] = {};
-    std::memcpy(bytes, data, std::min(size, sizeof bytes));
-    if (!decimal) {
-        double value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    }
-    std::int64_t mantissa;
-    std::int16_t exponent;
-    std::memcpy(&mantissa, bytes, sizeof mantissa);
-    std::memcpy(&exponent, bytes + 8, sizeof exponent);
-    const std::string text = std::to_string(mantissa) + "e" + std::to_string(exponent % 400);
-    return std::strtod(text.c_str(), nullptr);
-}
-
 template <class T> bool Contains(const std::vector<T>& items, const T& item) {
     for (const T& i : items)
         if (i == item) return true;
@@ -219,10 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace balohraf;
     using namespace balohraf::fuzz;
     if (size == 0) return -1;
-    const std::uint8_t options = data[0];
-    const char32_t separator = kSeparators[options & 3];
-    const int variant = (options >> 2) & 7;
-    const double value = ValueFrom(data + 1, size - 1, options & 0x20);
+    const FormatInput input = DecodeFormatInput(data, size);
+    const char32_t separator = input.separator;
+    const int variant = input.variant;
+    const double value = input.value;
     std::u16string point;
     AppendUtf16(point, separator);
 

@@ -17,6 +17,7 @@
 // count (exact in binary) doubles the counts and leaves every share, mean and coefficient bit
 // for bit.
 #include "errors.h"
+#include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "grade_stats.h"
 
@@ -81,32 +82,6 @@ std::string Show(const Outcome& o) {
         out += "\n  " + std::string(GradeResultKey(r)) + " = " + Describe(value);
     if (o.failed) out += "\n  then " + (o.unexpected.empty() ? Quote(o.message) : o.unexpected);
     return out;
-}
-
-GradeCount CountsFrom(const std::uint8_t* data, std::size_t size, int mode) {
-    std::uint8_t bytes[12 * 8] = {};
-    std::memcpy(bytes, data, std::min(size, sizeof bytes));
-    GradeCount counts{};
-    for (std::size_t g = 0; g < 12; ++g) {
-        double c;
-        std::memcpy(&c, bytes + 8 * g, sizeof c);
-        switch (mode) {
-        case 0:
-            break;
-        case 1:
-            if (std::isnan(c)) c = std::signbit(c) ? -0.0 : 0.0;
-            c = c < 0 ? -c : c; // keeps -0
-            break;
-        case 2:
-            c = bytes[g];
-            break;
-        default:
-            c = (bytes[2 * g] | bytes[2 * g + 1] << 8) / 10.0;
-            break;
-        }
-        counts[g] = c;
-    }
-    return counts;
 }
 
 // What a failed check prints: the counts and everything the run produced.
@@ -308,9 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace balohraf;
     using namespace balohraf::fuzz;
     if (size == 0) return -1;
-    const std::uint8_t options = data[0];
-    const int variant = (options >> 2) & 7;
-    const GradeCount counts = CountsFrom(data + 1, size - 1, options & 3);
+    const GradeStatsInput input = DecodeGradeStatsInput(data, size);
+    const int variant = input.variant;
+    const GradeCount& counts = input.counts;
 
     Outcome o;
     InCallerState(0, [&] { o = Run(counts); });

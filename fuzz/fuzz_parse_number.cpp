@@ -11,6 +11,7 @@
 // or value lie beyond the extended range. The model in turn stays within the roundings it
 // made of glibc's correctly rounded strtold, except where a scale of 10^5120 or more decides.
 #include "errors.h"
+#include "fuzz_input.h"
 #include "fuzz_support.h"
 #include "number_text.h"
 #include "utf.h"
@@ -26,7 +27,6 @@
 namespace balohraf::fuzz {
 namespace {
 
-constexpr char32_t kSeparators[4] = {U'.', U',', U'\u066B', U'\U00010101'};
 constexpr std::u16string_view kInvalidTail = u"' is not a valid floating point value";
 
 struct Outcome {
@@ -348,21 +348,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace balohraf;
     using namespace balohraf::fuzz;
     if (size == 0) return -1;
-    const std::uint8_t options = data[0];
-    const char32_t separator = kSeparators[options & 3];
-    const bool utf16 = options & 4;
-    const int variant = (options >> 3) & 7;
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-
-    std::u16string text;
-    if (utf16) {
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                          static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-    } else {
-        text = Utf8ToUtf16(bytes);
-        FUZZ_CHECK(Utf16ToUtf8(text) == bytes, "UTF-8 round trip of " + Quote(text));
-    }
+    const ParseInput input = DecodeParseInput(data, size);
+    const char32_t separator = input.separator;
+    const int variant = input.variant;
+    const std::string_view bytes = input.bytes;
+    const std::u16string& text = input.text;
+    if (!input.utf16) FUZZ_CHECK(Utf16ToUtf8(text) == bytes, "UTF-8 round trip of " + Quote(text));
     std::u16string separatorText;
     AppendUtf16(separatorText, separator);
 
@@ -373,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     CheckAgainstReading(text, Read(text, separatorText), parsed);
     CheckCount(text, parsed, counted);
-    if (!utf16 && parsed.kind == Outcome::Conversion) {
+    if (!input.utf16 && parsed.kind == Outcome::Conversion) {
         // Through the UTF-8 message the caller gets its own bytes back, whatever they were.
         const std::string expected =
             "'" + std::string(bytes) + "' is not a valid floating point value";

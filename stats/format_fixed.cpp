@@ -1,6 +1,7 @@
 #include "decimal_expansion.h"
 #include "double_bits.h"
 #include "floating_point_scope.h"
+#include "general_paths.h"
 #include "number_text.h"
 
 #include <algorithm>
@@ -10,15 +11,34 @@ namespace balohraf {
 
 namespace {
 
-std::u16string_view WriteZero(NumberWriter& out, char32_t separator) {
-    out.Put(u'0');
-    out.Separator(separator);
-    out.Put(u"00");
-    return out.Text();
+// What FixedHundredths gives for a value the hundredths path leaves to the general one.
+constexpr std::uint32_t kNotHundredths = 100'000;
+
+// The fast path, for every finite value whose 18-digit expansion 0.d1 d2 ... x 10^e has
+// e <= 3: the first four digits cut at min(3, e + 2), half away from zero, in integers, as
+// hundredths of the magnitude, when they make less than 1000.00. Those are the digits and the
+// cut of the general path (which writes what rounds to 1000 or more as "1E03"), so the text
+// is the same; the fast-path test holds it to that. Runs in the core's floating-point state.
+// Both parts of the fast path are inlined: as calls they cost the short texts a tenth.
+[[gnu::always_inline]] inline std::uint32_t FixedHundredths(double finite) {
+    const auto [n, e] = ExpandInteger(finite);
+    if (e > 3) return kNotHundredths;
+    // The cut leaves q with value q x 10^(e - keep).
+    static constexpr std::uint32_t kPower[] = {1, 10, 100, 1000, 10000, 100000};
+    const int keep = std::min(3, e + 2);
+    if (keep < 0 || n == 0) return 0;
+    const auto leading = static_cast<std::uint32_t>(n / 100'000'000'000'000);
+    const std::uint32_t dropped = kPower[4 - keep];
+    std::uint32_t q = leading / dropped;
+    q += leading % dropped >= dropped / 2 ? 1 : 0; // the first dropped digit is 5 or more
+    return std::min(q * kPower[e - keep + 2], kNotHundredths);
 }
 
-// hundredths < 100000 as "i.ff".
-void WriteHundredths(NumberWriter& out, std::uint32_t hundredths, char32_t separator) {
+// hundredths < 100000 as "i.ff", with a "-" unless it is zero.
+[[gnu::always_inline]] inline std::u16string_view
+WriteHundredths(NumberBuffer& buffer, std::uint32_t hundredths, bool negative, char32_t separator) {
+    NumberWriter out(buffer);
+    if (negative && hundredths != 0) out.Put(u'-');
     const std::uint32_t whole = hundredths / 100, fraction = hundredths % 100;
     if (whole >= 100) out.Digit(static_cast<int>(whole / 100));
     if (whole >= 10) out.Digit(static_cast<int>(whole / 10 % 10));
@@ -26,37 +46,14 @@ void WriteHundredths(NumberWriter& out, std::uint32_t hundredths, char32_t separ
     out.Separator(separator);
     out.Digit(static_cast<int>(fraction / 10));
     out.Digit(static_cast<int>(fraction % 10));
+    return out.Text();
 }
 
-} // namespace
-
-std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer) {
+// The general path: the decimal record of any finite value, cut and written digit by digit.
+// Runs in the core's floating-point state.
+std::u16string_view WriteFixedDigits(NumberBuffer& buffer, double finite, char32_t separator) {
     NumberWriter out(buffer);
-    if (!IsFiniteDouble(value)) {
-        WriteNonFinite(out, value);
-        return out.Text();
-    }
-    FloatingPointScope fpu;
-    if (const auto [n, e] = ExpandInteger(value); e <= 3) {
-        // The cut at P = min(3, e + 2) on the first four digits, half up, leaves q with
-        // value q x 10^(e - P), written as hundredths. What rounds to 1000 or more goes on
-        // to the scientific form below.
-        static constexpr std::uint32_t kPower[] = {1, 10, 100, 1000, 10000, 100000};
-        const int keep = std::min(3, e + 2);
-        if (keep < 0 || n == 0) return WriteZero(out, separator);
-        const auto leading = static_cast<std::uint32_t>(n / 100'000'000'000'000);
-        const std::uint32_t dropped = kPower[4 - keep];
-        std::uint32_t q = leading / dropped;
-        q += leading % dropped >= dropped / 2 ? 1 : 0; // the first dropped digit is 5 or more
-        const std::uint32_t hundredths = q * kPower[e - keep + 2];
-        if (hundredths == 0) return WriteZero(out, separator);
-        if (hundredths < 100'000) {
-            if (IsNegativeDouble(value)) out.Put(u'-');
-            WriteHundredths(out, hundredths, separator);
-            return out.Text();
-        }
-    }
-    DecimalRecord r = ExpandDecimal(value, 4);
+    DecimalRecord r = ExpandDecimal(finite, 4);
     // Three significant digits, but never more than two after the separator.
     CutDecimal(r, std::min(3, r.exponent + 2));
     if (r.count == 0) {
@@ -81,6 +78,38 @@ std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& 
     out.Digit(digit(e));
     out.Digit(digit(e + 1));
     return out.Text();
+}
+
+std::u16string_view WriteNonFinite(NumberBuffer& buffer, double value) {
+    NumberWriter out(buffer);
+    WriteNonFinite(out, value);
+    return out.Text();
+}
+
+} // namespace
+
+bool FormatFixedHundredths(double value, char32_t separator, NumberBuffer& buffer,
+                           std::u16string_view& text) {
+    if (!IsFiniteDouble(value)) return false;
+    FloatingPointScope fpu;
+    const std::uint32_t hundredths = FixedHundredths(value);
+    if (hundredths == kNotHundredths) return false;
+    text = WriteHundredths(buffer, hundredths, IsNegativeDouble(value), separator);
+    return true;
+}
+
+std::u16string_view FormatFixedGeneral(double value, char32_t separator, NumberBuffer& buffer) {
+    if (!IsFiniteDouble(value)) return WriteNonFinite(buffer, value);
+    FloatingPointScope fpu;
+    return WriteFixedDigits(buffer, value, separator);
+}
+
+std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer) {
+    if (!IsFiniteDouble(value)) return WriteNonFinite(buffer, value);
+    FloatingPointScope fpu;
+    if (const std::uint32_t hundredths = FixedHundredths(value); hundredths != kNotHundredths)
+        return WriteHundredths(buffer, hundredths, IsNegativeDouble(value), separator);
+    return WriteFixedDigits(buffer, value, separator);
 }
 
 std::u16string FormatFixed(double value, char32_t separator) {

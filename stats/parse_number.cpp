@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "floating_point_scope.h"
+#include "general_paths.h"
 #include "number_text.h"
 #include "power_of_ten.h"
 #include "utf.h"
@@ -109,8 +110,10 @@ long double ParseNumber(std::u16string_view text, char32_t separator) {
     return Parse(text, separator);
 }
 
-// The common count text, spaces, an optional sign and at most 15 digits, read without the
-// extended unit: the accumulation and the store are exact, so no flag could change.
+// The fast path, for the usual count text: spaces, an optional sign, 1 to 15 digits, spaces,
+// whatever the separator. Below 10^15 < 2^53 the accumulation and the conversion are exact,
+// so the value is the general path's bit for bit (-0 too) and no flag of either unit changes;
+// the fast-path test holds it to that over every conformance row and fuzz seed.
 bool ParseSmallInteger(std::u16string_view text, double& result) {
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -132,10 +135,14 @@ bool ParseSmallInteger(std::u16string_view text, double& result) {
     return true;
 }
 
-double ParseCount(std::u16string_view text, char32_t separator) {
-    if (double value; ParseSmallInteger(text, value)) return value;
+double ParseCountGeneral(std::u16string_view text, char32_t separator) {
     FloatingPointScope fpu;
     return StoreDouble(Parse(text, separator));
+}
+
+double ParseCount(std::u16string_view text, char32_t separator) {
+    if (double value; ParseSmallInteger(text, value)) return value;
+    return ParseCountGeneral(text, separator);
 }
 
 } // namespace balohraf
