@@ -264,10 +264,15 @@ void TForm1::StepCount(int field, double step) {
     WriteField(Edit(field), numbers_.WriteGeneral(count + step));
 }
 
-void TForm1::ComputeCommand() {
+GradeCount TForm1::ReadCounts() const {
     GradeCount counts;
     for (int grade = 1; grade <= 12; ++grade)
         counts[grade - 1] = ReadCount(grade);
+    return counts;
+}
+
+void TForm1::ComputeCommand() {
+    const GradeCount counts = ReadCounts();
     // Each result is written the moment it is produced; an error stops at the failing one.
     ComputeGradeStats(counts, [this](GradeResult result, double value) {
         WriteField(Edit(Describe(result).field), numbers_.WriteFixed(value));

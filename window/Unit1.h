@@ -4,6 +4,7 @@
 // Edit1 ... Edit37, Button1 ... Button26), so that its layout and behaviour map one to one.
 #pragma once
 
+#include "grade_stats.h"
 #include "number_text.h"
 
 #include <QColor>
@@ -59,6 +60,11 @@ public:
     void CheckCounts(int field);
     // A step button: adds step (+1 or -1) to count field `field` and writes it back.
     void StepCount(int field, double step);
+
+    // The twelve counts, grade 1 first, read from Edit1 ... Edit12 in that order as Compute
+    // reads them; throws at the first text that fails, naming it. Whatever computes from the
+    // counts reads them here.
+    GradeCount ReadCounts() const;
 
     // The commands: Button1Click and Button26Click.
     void ComputeCommand();
