@@ -250,12 +250,25 @@ TEST_F(ReportTest, SaveAsksForTheHeadingThenTheFileAndWritesAPdfThere) {
 
 TEST_F(ReportTest, AFailedSaveShowsTheReasonAndTheWindowStaysUsable) {
     EnterCounts(kWorkedExample);
-    // A folder nobody may create files in, root included.
-    pdfPath = "/sys/звіт.pdf";
+    // A folder without write permission; for root, who may write anywhere else, the kernel's
+    // own /sys, where nobody may create a file.
+    const QString folder = files.filePath("лише для читання");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QString unwritable = folder;
+    for (const QString& candidate : {folder, QStringLiteral("/sys")}) {
+        QFile probe(candidate + "/probe");
+        unwritable = candidate;
+        if (!probe.open(QIODevice::WriteOnly)) break;
+        probe.remove();
+        if (candidate == "/sys") GTEST_SKIP() << "every folder is writable here";
+    }
+    pdfPath = unwritable + "/звіт.pdf";
     Press(ReportCommand::SavePdf);
-    EXPECT_EQ(boxes, QStringList{"Не вдалося зберегти звіт у файл «/sys/звіт.pdf»: " +
-                                 qt_error_string(EACCES) + "."});
+    EXPECT_EQ(boxes, QStringList{"Не вдалося зберегти звіт у файл «" + pdfPath +
+                                 "»: " + qt_error_string(EACCES) + "."});
     EXPECT_FALSE(QFile::exists(pdfPath));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     boxes.clear();
     Click(Button(1));
@@ -493,9 +506,12 @@ void AnswerHeadingDialog(std::function<void(ReportHeadingDialog&)> answer) {
 }
 
 TEST_F(HeadingTest, AskingKeepsWhatOkGivesAndNothingOnCancel) {
-    AnswerHeadingDialog([](ReportHeadingDialog& dialog) {
-        EXPECT_EQ(dialog.Field(ReportHeadingDialog::Date)->text(),
-                  HeadingDate(QDate::currentDate()));
+    const QDate before = QDate::currentDate();
+    AnswerHeadingDialog([before](ReportHeadingDialog& dialog) {
+        // Today, whichever day it is by now.
+        const QString date = dialog.Field(ReportHeadingDialog::Date)->text();
+        EXPECT_TRUE(date == HeadingDate(before) || date == HeadingDate(QDate::currentDate()))
+            << date.toStdString();
         dialog.Field(ReportHeadingDialog::School)->setText("Гімназія № 1");
         dialog.reject();
     });
