@@ -136,8 +136,9 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Runs `balohraf-stats --batch` on a pipe fed with the generated lines, output to /dev/null.
-void ChildProcess(benchmark::State& state) {
+// Runs `balohraf-stats --batch` and `extra` on a pipe fed with the generated lines, output to
+// /dev/null.
+void ChildProcessWith(benchmark::State& state, const char* extra) {
     const auto lines = static_cast<std::size_t>(state.range(0));
     std::signal(SIGPIPE, SIG_IGN); // a child that dies early must fail the run, not kill it
     for (auto _ : state) {
@@ -154,7 +155,8 @@ void ChildProcess(benchmark::State& state) {
         char program[] = BALOHRAF_STATS_BINARY;
         char batch[] = "--batch";
         char separator[] = "--decimal-separator=,";
-        char* argv[] = {program, batch, separator, nullptr};
+        std::string extraArg = extra ? extra : "";
+        char* argv[] = {program, batch, separator, extra ? extraArg.data() : nullptr, nullptr};
         pid_t child = 0;
         const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -192,6 +194,10 @@ void ChildProcess(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
+void ChildProcess(benchmark::State& state) {
+    ChildProcessWith(state, nullptr);
+}
+
 } // namespace
 
 void RegisterBatchBenchmarks() {
@@ -201,6 +207,22 @@ void RegisterBatchBenchmarks() {
         ->Unit(benchmark::kMillisecond);
     // One run each: the point is the memory, which must not grow with the line count.
     benchmark::RegisterBenchmark("batch/child_process/ours", ChildProcess)
+        ->Arg(1'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    // The workbook: its rows go to a temporary file as they are written, so its memory must not
+    // grow with the line count either.
+    benchmark::RegisterBenchmark("batch/xlsx_child_process/ours",
+                                 [](benchmark::State& state) {
+                                     const std::string path = "/tmp/balohraf_bench_" +
+                                                              std::to_string(::getpid()) + ".xlsx";
+                                     const std::string option = "--xlsx=" + path;
+                                     ChildProcessWith(state, option.c_str());
+                                     ::unlink(path.c_str());
+                                 })
         ->Arg(1'000)
         ->Arg(100'000)
         ->Arg(1'000'000)

@@ -2,9 +2,11 @@
 
 #include "counts.h"
 #include "csv.h"
+#include "double_bits.h"
 #include "errors.h"
 #include "floating_point_scope.h"
 #include "grade_stats.h"
+#include "json.h"
 #include "number_text.h"
 #include "output.h"
 #include "text_output.h"
@@ -67,28 +69,25 @@ void AppendUtf16Number(std::u16string& out, std::size_t number) {
         out.push_back(static_cast<char16_t>(c));
 }
 
-class BatchWriter {
+// Turns each record into the outcome of its class, reports the bad ones on `err`, and adds
+// up the counts of the good ones for the total.
+class ClassReader {
 public:
-    BatchWriter(std::ostream& out, std::ostream& err, NumberText numbers,
+    ClassReader(BatchOutput& output, std::ostream& err, NumberText numbers,
                 std::size_t maxRecordBytes)
-        : out_(out), err_(err), numbers_(numbers), maxRecordBytes_(maxRecordBytes) {}
+        : output_(output), err_(err), numbers_(numbers), maxRecordBytes_(maxRecordBytes) {}
 
-    // The header row, written once, before the first row or at the end; so input that
-    // cannot be read at all leaves the output empty.
-    void WriteHeaderRow() {
-        if (headerWritten_) return;
-        headerWritten_ = true;
-        row_ = "label";
-        for (std::size_t i = 0; i < kGradeResultCount; ++i) {
-            row_ += ';';
-            row_ += GradeResultKey(static_cast<GradeResult>(i));
-        }
-        row_ += '\n';
-        WriteOut(out_, row_);
+    // The output's start, once, before the first row or at the end; so input that cannot be
+    // read at all leaves the output empty.
+    void Begin() {
+        if (begun_) return;
+        begun_ = true;
+        output_.Begin();
     }
 
     // Returns false when the record is a bad one. Throws OutputError.
-    bool WriteRecord(const CsvRecord& record) {
+    bool Read(const CsvRecord& record) {
+        computed_ = 0;
         switch (record.kind) {
         case CsvRecord::Kind::TooLong:
             return WriteBad(record.line, {}, TooLongMessage());
@@ -98,6 +97,7 @@ public:
             break;
         }
         std::string_view label;
+        CountsRead progress;
         try {
             if (record.cellCount == kCountCells + 1) {
                 label = record.cells.front();
@@ -107,37 +107,63 @@ public:
                 throw StatsError(WrongCellCount(record));
             }
             const auto texts = CountCells(record);
-            std::size_t failedCount = 0;
             try {
-                ReadCounts(texts, numbers_, counts_, scratch_, &failedCount);
+                ReadCounts(texts, numbers_, counts_, scratch_, &progress);
             } catch (const ConversionError& error) {
-                throw StatsError(WithSeparatorHint(error.message(), texts[failedCount]));
+                throw StatsError(WithSeparatorHint(error.message(), texts[progress.failed]));
             }
-            row_.clear();
-            AppendCsvTextCell(row_, label);
-            // The texts need no quoting: RunBatch refuses separators that would need it.
-            ComputeGradeStats(counts_, [this](GradeResult, double value) {
-                row_ += ';';
-                AppendResultText(row_, value, numbers_);
-            });
-            row_ += '\n';
-            WriteOut(out_, row_);
-            return true;
+            Compute(counts_);
         } catch (const StatsError& error) {
-            return WriteBad(record.line, label, error.message());
+            return WriteBad(record.line, label, error.message(), progress.read);
         }
+        for (std::size_t g = 0; g < kCountCells; ++g)
+            sums_[g] += counts_[g];
+        ++good_;
+        output_.Write({label, counts_, results_, {}});
+        return true;
+    }
+
+    // The total row; returns false when it is a bad one. Throws OutputError.
+    bool WriteTotal() {
+        std::size_t summed = 0;
+        computed_ = 0;
+        try {
+            if (good_ == 0)
+                throw StatsError(u"No class was evaluated, so there is nothing to add up");
+            // A sum beyond the double range is what the core calls an overflow.
+            while (summed < kCountCells && IsFiniteDouble(sums_[summed]))
+                ++summed;
+            if (summed < kCountCells) throw ArithmeticError(std::u16string(kOverflow));
+            Compute(sums_);
+        } catch (const StatsError& error) {
+            Message(error.message());
+            output_.Write({kTotalLabel, std::span(sums_).first(summed),
+                           std::span(results_).first(computed_), text_});
+            report_ = "total: " + EscapeForTerminal(text_) + '\n';
+            err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
+            return false;
+        }
+        output_.Write({kTotalLabel, sums_, results_, {}});
+        return true;
     }
 
 private:
-    bool WriteBad(std::size_t line, std::string_view label, std::u16string_view message) {
+    void Compute(const GradeCount& counts) {
+        computed_ = 0;
+        ComputeGradeStats(counts,
+                          [this](GradeResult, double value) { results_[computed_++] = value; });
+    }
+
+    void Message(std::u16string_view message) {
         text_.clear();
         AppendUtf8(text_, WithFinalStop(message));
-        row_.clear();
-        AppendCsvTextCell(row_, label);
-        row_ += ';';
-        AppendCsvTextCell(row_, text_);
-        row_ += '\n';
-        WriteOut(out_, row_);
+    }
+
+    bool WriteBad(std::size_t line, std::string_view label, std::u16string_view message,
+                  std::size_t countsRead = 0) {
+        Message(message);
+        output_.Write({label, std::span(counts_).first(countsRead),
+                       std::span(results_).first(computed_), text_});
         report_ = "line " + std::to_string(line) + ": " + EscapeForTerminal(text_) + '\n';
         err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
         return false;
@@ -175,22 +201,119 @@ private:
         return message;
     }
 
-    std::ostream& out_;
+    BatchOutput& output_;
     std::ostream& err_;
     NumberText numbers_;
     std::size_t maxRecordBytes_;
-    bool headerWritten_ = false;
+    bool begun_ = false;
     GradeCount counts_{};
+    GradeResults results_{};
+    std::size_t computed_ = 0;
+    GradeCount sums_{}; // of the good classes' counts
+    std::size_t good_ = 0;
     std::u16string scratch_;
-    std::string row_;
     std::string text_;
     std::string report_;
 };
 
+// The rows of the lines read before the input failed; the input's fault is the one to report.
+void FlushKept(std::ostream& out) noexcept {
+    try {
+        FlushOut(out);
+    } catch (const OutputError&) {
+    }
+}
+
+// The CSV of RunBatch.
+class CsvOutput final : public BatchOutput {
+public:
+    CsvOutput(std::ostream& out, NumberText numbers, const BatchOptions& options)
+        : out_(out), numbers_(numbers), header_(options.header), bom_(options.byteOrderMark) {}
+
+    void Begin() override {
+        row_.clear();
+        if (bom_) row_ = "\xEF\xBB\xBF";
+        const bool keys = header_ == HeaderNames::Keys;
+        AppendCsvCell(row_, keys ? "label" : kLabelCaption);
+        for (const GradeResultInfo& info : kGradeResults) {
+            row_ += ';';
+            AppendCsvCell(row_, keys ? info.key : info.caption);
+        }
+        row_ += ';';
+        AppendCsvCell(row_, keys ? "error" : kErrorCaption);
+        row_ += '\n';
+        WriteOut(out_, row_);
+    }
+
+    void Write(const ClassOutcome& outcome) override {
+        row_.clear();
+        AppendCsvTextCell(row_, outcome.label);
+        if (outcome.Good()) {
+            // The texts need no quoting: RunBatch refuses separators that would need it.
+            for (double value : outcome.results) {
+                row_ += ';';
+                AppendResultText(row_, value, numbers_);
+            }
+            row_ += ";\n";
+        } else {
+            row_.append(kGradeResultCount + 1, ';');
+            AppendCsvTextCell(row_, outcome.message);
+            row_ += '\n';
+        }
+        WriteOut(out_, row_);
+    }
+
+    void End() override { FlushOut(out_); }
+    void Stop() noexcept override { FlushKept(out_); }
+
+private:
+    std::ostream& out_;
+    NumberText numbers_;
+    HeaderNames header_;
+    bool bom_;
+    std::string row_;
+};
+
+// The JSON Lines of RunBatch.
+class JsonLinesOutput final : public BatchOutput {
+public:
+    JsonLinesOutput(std::ostream& out, NumberText numbers) : out_(out), numbers_(numbers) {}
+
+    void Begin() override {}
+
+    void Write(const ClassOutcome& outcome) override {
+        line_ = "{\"label\": ";
+        AppendJsonString(line_, outcome.label);
+        line_ += ", \"results\": {";
+        if (outcome.Good()) {
+            for (std::size_t i = 0; i < outcome.results.size(); ++i) {
+                if (i > 0) line_ += ", ";
+                AppendJsonResult(line_, static_cast<GradeResult>(i), outcome.results[i], numbers_);
+            }
+        }
+        line_ += "}, \"error\": ";
+        if (outcome.Good()) {
+            line_ += "null";
+        } else {
+            AppendJsonString(line_, outcome.message);
+        }
+        line_ += "}\n";
+        WriteOut(out_, line_);
+    }
+
+    void End() override { FlushOut(out_); }
+    void Stop() noexcept override { FlushKept(out_); }
+
+private:
+    std::ostream& out_;
+    NumberText numbers_;
+    std::string line_;
+};
+
 } // namespace
 
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText numbers,
-             std::string_view inputName, std::size_t maxRecordBytes) {
+int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, NumberText numbers,
+                 const BatchOptions& options) {
     const char32_t separator = numbers.Separator();
     if (separator == U';' || separator == U'"' || separator < U' ') {
         ReportProblem(err,
@@ -198,9 +321,9 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText 
                       "mode, as those separate and quote the cells");
         return 2;
     }
-    BatchWriter writer(out, err, numbers, maxRecordBytes);
+    ClassReader classes(output, err, numbers, options.maxRecordBytes);
     // Thirteen cells at most are looked at; a longer record only needs its count.
-    CsvReader reader(in, maxRecordBytes, kCountCells + 1);
+    CsvReader reader(in, options.maxRecordBytes, kCountCells + 1);
     CsvRecord record;
     std::u16string scratch;
     bool first = true;
@@ -209,23 +332,20 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText 
     FloatingPointScope floatingPoint;
     try {
         while (reader.Read(record)) {
-            writer.WriteHeaderRow();
+            classes.Begin();
             if (first) {
                 first = false;
                 if (IsHeader(record, numbers, scratch)) continue;
             }
-            if (!writer.WriteRecord(record)) failed = true;
+            if (!classes.Read(record)) failed = true;
         }
-        writer.WriteHeaderRow();
-        FlushOut(out);
+        classes.Begin();
+        if (options.total && !classes.WriteTotal()) failed = true;
+        output.End();
     } catch (const InputError& error) {
-        try {
-            FlushOut(out); // the rows of the lines read before
-        } catch (const OutputError&) {
-            // The input's fault is the one to report.
-        }
+        output.Stop();
         std::string message = "cannot read ";
-        message += inputName;
+        message += options.inputName;
         if (reader.LinesRead() > 0) message += " after line " + std::to_string(reader.LinesRead());
         message += ": ";
         message += error.what();
@@ -236,6 +356,16 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText 
         return 2;
     }
     return failed ? 1 : 0;
+}
+
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText numbers,
+             const BatchOptions& options) {
+    if (options.format == BatchFormat::JsonLines) {
+        JsonLinesOutput output(out, numbers);
+        return RunBatchInto(in, output, err, numbers, options);
+    }
+    CsvOutput output(out, numbers, options);
+    return RunBatchInto(in, output, err, numbers, options);
 }
 
 } // namespace balohraf::cli

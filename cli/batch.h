@@ -1,4 +1,4 @@
-// Many classes at once: one class per input record, one CSV row per class.
+// Many classes at once: one class per input record, one output row (or object) per class.
 #pragma once
 
 #include "csv.h"
@@ -7,12 +7,39 @@
 #include <cstddef>
 #include <istream>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace balohraf::cli {
 
-// Reads classes from `in` and writes their results to `out` as ";"-separated CSV; both are
-// streamed, so memory does not grow with the input (at most one record of 1 MiB is held).
+enum class BatchFormat {
+    Csv,       // ";"-separated rows under a header row
+    JsonLines, // one JSON object per line, no header
+};
+
+// What the first CSV row names the columns by.
+enum class HeaderNames {
+    Keys, // label;grade_share_1;...;quality_coefficient;error
+    Ukrainian, // клас;відсотки, бал 1;...;коефіцієнт якості;помилка
+};
+
+struct BatchOptions {
+    BatchFormat format = BatchFormat::Csv;
+    HeaderNames header = HeaderNames::Keys; // CSV only
+    bool byteOrderMark = false;             // CSV only: a UTF-8 byte-order mark first
+    bool total = false;                     // a last row «усього» for all the good classes
+    std::string_view inputName = "the input";
+    std::size_t maxRecordBytes = kMaxRecordBytes;
+};
+
+// The label of the row that --total adds, and the texts a Ukrainian header names the label
+// and error columns by.
+inline constexpr std::string_view kTotalLabel = "усього";
+inline constexpr std::string_view kLabelCaption = "клас";
+inline constexpr std::string_view kErrorCaption = "помилка";
+
+// Reads classes from `in` and writes their results to `out`; both are streamed, so memory
+// does not grow with the input (at most one record of 1 MiB is held).
 //
 // Input: records as CsvReader reads them (csv.h: ";" or tab between cells, RFC 4180
 // quotes, a quoted cell may span lines, a byte-order mark and empty lines ignored). A
@@ -22,14 +49,26 @@ namespace balohraf::cli {
 //
 // Header: the first record is a header, and is skipped, when it has 12 or 13 cells and
 // its 12 count cells either are exactly the texts "1" ... "12" (spaces around them
-// allowed) or hold no number at all, read with ".", "," or the separator of `numbers`. Any other
-// first record is a class, and a record with another number of cells is never a header.
+// allowed) or hold no number at all, read with ".", "," or the separator of `numbers`. Any
+// other first record is a class, and a record with another number of cells is never a
+// header.
 //
-// Output: a header row "label;grade_share_1;...;quality_coefficient", then one row per
-// record: its label and the 25 texts of its results, or, for a bad record, its label and
-// the message. Text cells (labels, messages) are written with AppendCsvTextCell: quoted
-// when needed, and with a leading "'" when they begin with "=", "+", "-", "@", a tab or CR.
-// Every other label reads back unchanged.
+// CSV: a header row "label;grade_share_1;...;quality_coefficient;error" (the Ukrainian
+// captions of the results instead with HeaderNames::Ukrainian), after a byte-order mark if
+// asked for, then one row per record, every row as wide as the header: its label, the 25
+// texts of its results and an empty error cell; or, for a bad record, its label, 25 empty
+// cells and the message. Text cells (labels, messages) are written with AppendCsvTextCell:
+// quoted when needed, and with a leading "'" when they begin with "=", "+", "-", "@", a tab
+// or CR. Every other label reads back unchanged.
+//
+// JSON Lines: per record one line {"label": "...", "results": {"grade_share_1": {"value":
+// 0, "text": "0.00"}, ...}, "error": null}; a bad record has "results": {} and its message
+// as "error". "value" is the number the text shows (FixedValue), null if it has none.
+//
+// Total: with `total`, a last row labelled «усього» holds the results of the per-grade sums
+// of the counts of every class computed: the statistics of all of them as one. When no class
+// was computed, or the sums or their results cannot be computed, it is a bad row with the
+// message, reported on `err` as "total: message".
 //
 // Bad records, each reported on `err` as "line N: message" (N its first line, the message
 // with its final "." and made safe for a terminal) and written as a row; later records
@@ -42,12 +81,36 @@ namespace balohraf::cli {
 //    cells are separated by ";" or a tab;
 //  - unbalanced quotes, or a line longer than `maxRecordBytes` (skipped unread).
 //
-// Returns 0; 1 when any record was bad; 2, with one message on `err`, when the separator
-// would clash with the cells (";", a quote, a control character), when `in` cannot be
-// read (the message names `inputName` and gives the system's reason), or when `out`
-// cannot be written: the run then stops at once, without reading further.
+// Returns 0; 1 when any record, or the total, was bad; 2, with one message on `err`, when
+// the separator would clash with the cells (";", a quote, a control character), when `in`
+// cannot be read (the message names `inputName` and gives the system's reason), or when
+// `out` cannot be written: the run then stops at once, without reading further.
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText numbers,
-             std::string_view inputName = "the input",
-             std::size_t maxRecordBytes = kMaxRecordBytes);
+             const BatchOptions& options = {});
+
+// One class as the batch hands it to an output.
+struct ClassOutcome {
+    std::string_view label;          // as read: any bytes; kTotalLabel for the total
+    std::span<const double> counts;  // read so far, grade 1 first: all 12 unless that failed
+    std::span<const double> results; // computed so far, in GradeResult order: all 25 if good
+    std::string_view message;        // UTF-8, with its final "."; empty for a good class
+    bool Good() const { return message.empty(); }
+};
+
+// An output of the batch. Each call may throw OutputError, which stops the run at once.
+class BatchOutput {
+public:
+    virtual ~BatchOutput() = default;
+    virtual void Begin() = 0; // before the first class, or at the end of an empty input
+    virtual void Write(const ClassOutcome& outcome) = 0;
+    virtual void End() = 0; // after the last class, once the input has been read whole
+    // The input could not be read on: keep what can be kept, without a word.
+    virtual void Stop() noexcept {}
+};
+
+// RunBatch's reading, reporting and total, for any output; returns as RunBatch does.
+// `options.format`, `header` and `byteOrderMark` are the output's business.
+int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, NumberText numbers,
+                 const BatchOptions& options);
 
 } // namespace balohraf::cli

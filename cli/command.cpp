@@ -6,6 +6,7 @@
 #include "single.h"
 #include "text_output.h"
 #include "utf.h"
+#include "workbook.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,12 +21,14 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: balohraf-stats [--json] [--decimal-separator=X] C1 ... C12\n"
-    "       balohraf-stats --batch [--decimal-separator=X] [FILE]\n"
+    "       balohraf-stats --batch [--xlsx=OUT.xlsx | --json | --bom --header=uk] [--total]\n"
+    "                      [--decimal-separator=X] [FILE]\n"
     "Try 'balohraf-stats --help' for more information.\n";
 
 constexpr std::string_view kHelp =
     R"(usage: balohraf-stats [--json] [--decimal-separator=X] C1 ... C12
-       balohraf-stats --batch [--decimal-separator=X] [FILE]
+       balohraf-stats --batch [--xlsx=OUT.xlsx | --json | --bom --header=uk] [--total]
+                      [--decimal-separator=X] [FILE]
 
 Statistics of a class test on the twelve-point scale. C1 ... C12 are the numbers of
 pupils with grades 1 to 12; they are read as the program's count fields read them:
@@ -46,16 +49,42 @@ is zero: "Invalid floating point operation."), the results computed before the f
 are printed, then the message on standard error.
 
 Options:
-  --json                   print one JSON object {"key": "text", ...} instead
+  --json                   print JSON instead: one object {"results": {"key": {"value":
+                           33.3, "text": "33.30"}, ...}, "error": null}, where "value" is
+                           the number the text shows; on a failure "error" holds the
+                           message and "results" those computed before it. With --batch,
+                           JSON Lines: one object per class, {"label": "5-A", "results":
+                           {...}, "error": null}; one that failed has "results": {} and
+                           its message as "error"
   --decimal-separator=X    read and write numbers with the character X instead of the
                            decimal separator of the locale (LC_NUMERIC)
   --batch [FILE]           evaluate many classes: FILE, or standard input when FILE is
                            absent or "-", holds one class per line, 12 counts separated
                            by ";" or tabs, optionally preceded by a class label. The
-                           output is CSV separated by ";": a header row, then per class
-                           its label and the 25 texts. A line that fails is reported on
-                           standard error with its number and written as a row holding
-                           its label and the message; the rest go on.
+                           output is CSV separated by ";": a header row
+                           "label;grade_share_1;...;quality_coefficient;error", then per
+                           class its label, the 25 texts and an empty error cell. A line
+                           that fails is reported on standard error with its number and
+                           written as a row of its label, 25 empty cells and the message;
+                           the rest go on.
+  --xlsx=OUT.xlsx          with --batch: write a spreadsheet workbook OUT.xlsx instead of
+                           CSV, nothing on standard output. Its sheet has a header row in
+                           Ukrainian, then per class the label, the 12 counts, the 25
+                           results as numbers shown with the digits of their texts, and
+                           the message of a class that failed, with the cells it did not
+                           reach left empty. The numbers read right in any language and
+                           with either decimal separator; the first choice for a
+                           spreadsheet. OUT.xlsx is replaced only once it is complete
+  --bom                    with --batch CSV: begin with a UTF-8 byte order mark, so that
+                           a spreadsheet opening the file by a double-click reads
+                           Cyrillic right
+  --header=uk              with --batch CSV: name the columns in Ukrainian, as the window
+                           does (клас; відсотки, бал 1; ...; помилка); --header=keys, the
+                           default, names them by the keys
+  --total                  with --batch: add a last row (or object) labelled усього, the
+                           statistics of the sums of the counts of every class computed:
+                           the whole school's or a grade level's. When no class could be
+                           computed it carries a message instead, like a failed class
   -h, --help               show this text
   --version                show the version
   --                       end of options (the arguments after it are counts)
@@ -71,10 +100,13 @@ Batch files:
   Labels are written quoted when they hold ";", a tab, a quote or a line break, so
   they read back unchanged, except that a label beginning with "=", "+", "-", "@", a
   tab or a carriage return is written with a leading "'": a spreadsheet then shows
-  it as text instead of running it as a formula.
+  it as text instead of running it as a formula. In the workbook a label is always a
+  text cell, written as it is.
+  The texts of CSV and JSON use the decimal separator; a spreadsheet reads the CSV's
+  numbers only when it expects the same separator (a Ukrainian one expects ",").
 
-Exit status: 0 success, 1 a class could not be evaluated, 2 wrong usage, unreadable
-input or output that cannot be written (the run then stops at once).
+Exit status: 0 success, 1 a class (or the total) could not be evaluated, 2 wrong
+usage, unreadable input or output that cannot be written (the run then stops at once).
 )";
 
 int UsageError(std::ostream& err, std::string_view problem) {
@@ -114,8 +146,13 @@ bool UsableSeparator(char32_t c) {
 int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                std::ostream& err, NumberText localeNumbers) {
     constexpr std::string_view kSeparatorOption = "--decimal-separator=";
+    constexpr std::string_view kHeaderOption = "--header=";
+    constexpr std::string_view kXlsxOption = "--xlsx=";
     bool json = false;
     bool batch = false;
+    bool header = false;
+    std::optional<std::string> workbook;
+    BatchOptions options;
     std::optional<char32_t> separator;
     std::vector<std::string_view> operands;
     bool optionsEnded = false;
@@ -134,6 +171,25 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             json = true;
         } else if (arg == "--batch") {
             batch = true;
+        } else if (arg == "--total") {
+            options.total = true;
+        } else if (arg == "--bom") {
+            options.byteOrderMark = true;
+        } else if (arg.starts_with(kHeaderOption)) {
+            const std::string_view names = arg.substr(kHeaderOption.size());
+            if (names != "keys" && names != "uk")
+                return UsageError(err, "--header takes 'keys' or 'uk', as in --header=uk");
+            options.header = names == "uk" ? HeaderNames::Ukrainian : HeaderNames::Keys;
+            header = true;
+        } else if (arg == "--header") {
+            return UsageError(err, "--header takes 'keys' or 'uk', as in --header=uk");
+        } else if (arg.starts_with(kXlsxOption) && arg.size() > kXlsxOption.size()) {
+            workbook = std::string(arg.substr(kXlsxOption.size()));
+            if (*workbook == "-")
+                return UsageError(err, "--xlsx writes a file, not standard output: name the "
+                                       "file, as in --xlsx=results.xlsx");
+        } else if (arg == "--xlsx" || arg == kXlsxOption) {
+            return UsageError(err, "--xlsx needs its file after '=', as in --xlsx=results.xlsx");
         } else if (arg.starts_with(kSeparatorOption)) {
             separator = SingleCharacter(arg.substr(kSeparatorOption.size()));
             if (!separator || !UsableSeparator(*separator))
@@ -148,11 +204,26 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
     }
     const NumberText numbers = separator ? NumberText(*separator) : localeNumbers;
 
+    const bool csv = batch && !json && !workbook;
+    if (workbook && !batch) return UsageError(err, "--xlsx needs --batch");
+    if (workbook && json) return UsageError(err, "--xlsx and --json cannot be combined");
+    if (options.total && !batch) return UsageError(err, "--total needs --batch");
+    if (options.byteOrderMark && !csv)
+        return UsageError(err, "--bom applies only to the CSV output of --batch");
+    if (header && !csv)
+        return UsageError(err, "--header applies only to the CSV output of --batch");
+
     if (batch) {
-        if (json) return UsageError(err, "--json and --batch cannot be combined");
         if (operands.size() > 1) return UsageError(err, "--batch takes at most one FILE");
-        if (operands.empty() || operands[0] == "-")
-            return RunBatch(in, out, err, numbers, "standard input");
+        options.format = json ? BatchFormat::JsonLines : BatchFormat::Csv;
+        const auto run = [&](std::istream& input) {
+            return workbook ? RunBatchToWorkbook(input, *workbook, err, numbers, options)
+                            : RunBatch(input, out, err, numbers, options);
+        };
+        if (operands.empty() || operands[0] == "-") {
+            options.inputName = "standard input";
+            return run(in);
+        }
         const std::string path(operands[0]);
         std::ifstream file(path, std::ios::binary);
         if (!file) {
@@ -160,7 +231,9 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             return 2;
         }
         // A directory opens; its first read fails, and RunBatch names it with the reason.
-        return RunBatch(file, out, err, numbers, "'" + path + "'");
+        const std::string name = "'" + path + "'";
+        options.inputName = name;
+        return run(file);
     }
 
     if (operands.size() != 12) {

@@ -22,17 +22,19 @@ namespace {
 } // namespace
 
 void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
-                std::u16string& scratch, std::size_t* failed) {
+                std::u16string& scratch, CountsRead* progress) {
+    CountsRead ignored;
+    CountsRead& at = progress ? *progress : ignored;
     // Every text is read before any sign is looked at, so a text that is not a number is
     // reported ahead of a negative count, as in the window.
-    for (std::size_t g = 0; g < counts.size(); ++g) {
-        if (failed) *failed = g;
-        AssignUtf16(scratch, texts[g]);
-        counts[g] = numbers.ParseCount(scratch);
+    for (at.read = 0; at.read < counts.size(); ++at.read) {
+        at.failed = at.read;
+        AssignUtf16(scratch, texts[at.read]);
+        counts[at.read] = numbers.ParseCount(scratch);
     }
     for (std::size_t g = 0; g < counts.size(); ++g) {
         if (IsBelowZero(counts[g])) {
-            if (failed) *failed = g;
+            at.failed = g;
             AssignUtf16(scratch, texts[g]);
             RefuseNegative(static_cast<int>(g) + 1, scratch);
         }

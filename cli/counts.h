@@ -10,14 +10,21 @@
 
 namespace balohraf::cli {
 
+// How far ReadCounts got: `read` counts were stored (grade 1 first) before it threw, and
+// `failed` is the index of the text its error is about.
+struct CountsRead {
+    std::size_t read = 0;
+    std::size_t failed = 0;
+};
+
 // Parses the twelve count texts (UTF-8, grade 1 first) with the core's number grammar and
 // refuses a count below zero, which the window never lets through to the computation.
 // Throws StatsError: the text's ConversionError, "Floating point overflow" for a value
-// beyond the double range, or the negative-count message naming the grade.
-// `scratch` is reused for the UTF-16 form of each text; `failed`, when given, receives the
-// index of the text whose error is thrown.
+// beyond the double range, or the negative-count message naming the grade; every text is
+// read before any sign is looked at, so a negative count comes with all twelve read.
+// `scratch` is reused for the UTF-16 form of each text.
 void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
-                std::u16string& scratch, std::size_t* failed = nullptr);
+                std::u16string& scratch, CountsRead* progress = nullptr);
 
 // Appends the result's text, as the window shows it, in UTF-8.
 void AppendResultText(std::string& out, double value, NumberText numbers);

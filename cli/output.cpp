@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
-std::string OutputMessage(std::string_view reason) {
-    std::string message = "cannot write the output";
+std::string OutputMessage(std::string_view reason, std::string_view target) {
+    std::string message = "cannot write ";
+    message += target;
     if (!reason.empty()) {
         message += ": ";
         message += reason;
@@ -23,7 +24,8 @@ std::string OutputMessage(std::string_view reason) {
 
 } // namespace
 
-OutputError::OutputError(std::string_view reason) : std::runtime_error(OutputMessage(reason)) {}
+OutputError::OutputError(std::string_view reason, std::string_view target)
+    : std::runtime_error(OutputMessage(reason, target)) {}
 
 void WriteOut(std::ostream& out, std::string_view text) {
     std::streambuf* buffer = out.rdbuf();

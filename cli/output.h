@@ -9,11 +9,11 @@
 
 namespace balohraf::cli {
 
-// The output could not be written; what() is "cannot write the output", followed by the
-// system's reason when it is known.
+// The output could not be written; what() is "cannot write the output" (or another
+// `target`, such as a file's name in quotes), followed by the reason when it is known.
 class OutputError : public std::runtime_error {
 public:
-    explicit OutputError(std::string_view reason = {});
+    explicit OutputError(std::string_view reason = {}, std::string_view target = "the output");
 };
 
 // Hands `text` to out's buffer, or throws OutputError. A std::system_error thrown by the

@@ -3,6 +3,7 @@
 #include "counts.h"
 #include "errors.h"
 #include "grade_stats.h"
+#include "json.h"
 #include "output.h"
 #include "text_output.h"
 
@@ -16,30 +17,34 @@ namespace {
 class ResultWriter {
 public:
     ResultWriter(SingleFormat format, NumberText numbers) : format_(format), numbers_(numbers) {
-        if (format_ == SingleFormat::Json) text_ = "{";
+        if (format_ == SingleFormat::Json) text_ = "{\n  \"results\": {";
     }
 
     void Add(GradeResult result, double value) {
-        value_.clear();
-        AppendResultText(value_, value, numbers_);
-        const std::string_view key = GradeResultKey(result);
         if (format_ == SingleFormat::Json) {
-            text_ += empty_ ? "\n  " : ",\n  ";
-            AppendJsonString(text_, key);
-            text_ += ": ";
-            AppendJsonString(text_, value_);
+            text_ += empty_ ? "\n    " : ",\n    ";
+            AppendJsonResult(text_, result, value, numbers_);
         } else {
-            text_ += key;
+            text_ += GradeResultKey(result);
             text_ += '\t';
-            text_ += value_;
+            AppendResultText(text_, value, numbers_);
             text_ += '\n';
         }
         empty_ = false;
     }
 
-    // The whole output, made of the results added so far.
-    const std::string& Finish() {
-        if (format_ == SingleFormat::Json) text_ += empty_ ? "}\n" : "\n}\n";
+    // The whole output, made of the results added so far and the message of the failure
+    // that stopped them (UTF-8, with its final "."), if any.
+    const std::string& Finish(const std::string* failure) {
+        if (format_ != SingleFormat::Json) return text_;
+        text_ += empty_ ? "},\n" : "\n  },\n";
+        text_ += "  \"error\": ";
+        if (failure) {
+            AppendJsonString(text_, *failure);
+        } else {
+            text_ += "null";
+        }
+        text_ += "\n}\n";
         return text_;
     }
 
@@ -47,7 +52,6 @@ private:
     SingleFormat format_;
     NumberText numbers_;
     std::string text_;
-    std::string value_;
     bool empty_ = true;
 };
 
@@ -56,7 +60,7 @@ private:
 int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
               NumberText numbers, SingleFormat format) {
     ResultWriter writer(format, numbers);
-    std::optional<std::u16string> failure;
+    std::optional<std::string> failure;
     try {
         GradeCount values{};
         std::u16string scratch;
@@ -64,20 +68,19 @@ int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, s
         ComputeGradeStats(values,
                           [&](GradeResult result, double value) { writer.Add(result, value); });
     } catch (const StatsError& error) {
-        failure = error.message();
+        failure.emplace();
+        AppendUtf8(*failure, WithFinalStop(error.message()));
     }
     try {
         // Flushed before the message, so that a terminal shows the results above it.
-        WriteOut(out, writer.Finish());
+        WriteOut(out, writer.Finish(failure ? &*failure : nullptr));
         FlushOut(out);
     } catch (const OutputError& error) {
         ReportProblem(err, error.what());
         return 2;
     }
     if (!failure) return 0;
-    std::string message;
-    AppendUtf8(message, WithFinalStop(*failure));
-    message = EscapeForTerminal(message) + '\n';
+    const std::string message = EscapeForTerminal(*failure) + '\n';
     err.write(message.data(), static_cast<std::streamsize>(message.size()));
     return 1;
 }

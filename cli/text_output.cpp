@@ -39,7 +39,20 @@ void AssignUtf16(std::u16string& out, std::string_view text) {
     }
 }
 
+std::string ValidUtf8(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    std::u16string wide = Utf8ToUtf16(text);
+    for (char16_t& unit : wide)
+        if (IsStrayByte(unit)) unit = 0xFFFD;
+    return Utf16ToUtf8(wide);
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
+    std::string valid;
+    if (!IsAscii(text)) {
+        valid = ValidUtf8(text);
+        text = valid;
+    }
     out.push_back('"');
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -12,9 +12,9 @@
 //
 // The input is read again by a small reader written from the documented rules, the output by
 // a strict reader of the CSV the writer promises; neither is the cli's. Then:
-//  - every record but a header gives exactly one row, in order; a class computed has the
-//    header's 26 cells, its label and the core's 25 texts for its counts, a bad record two
-//    cells, its label and the message;
+//  - every record but a header gives exactly one row, in order, as wide as the header's 27
+//    cells; a class computed holds its label, the core's 25 texts for its counts and an
+//    empty error cell, a bad record its label, 25 empty cells and the message;
 //  - a label comes back unchanged, with one "'" in front when a spreadsheet would take it for
 //    a formula; a count that is not a number is named in its message, with the hint when the
 //    other decimal separator reads it;
@@ -50,7 +50,7 @@ namespace {
 
 using Cells = std::vector<std::string>;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kColumns = 1 + kGradeResultCount;
+constexpr std::size_t kColumns = 1 + kGradeResultCount + 1; // label, results, error
 constexpr std::size_t kLargeLimit = 8192; // longer than any input the target reads or builds
 
 std::string Show(std::string_view bytes) {
@@ -491,13 +491,15 @@ struct Run {
 Run RunOn(const std::string& input, std::size_t piece, char32_t separator, std::size_t limit) {
     Run run;
     std::ostringstream out, err;
+    cli::BatchOptions options;
+    options.maxRecordBytes = limit;
     if (piece == 0) {
         std::istringstream in(input);
-        run.status = cli::RunBatch(in, out, err, NumberText(separator), "the input", limit);
+        run.status = cli::RunBatch(in, out, err, NumberText(separator), options);
     } else {
         Trickle buffer(input, piece);
         std::istream in(&buffer);
-        run.status = cli::RunBatch(in, out, err, NumberText(separator), "the input", limit);
+        run.status = cli::RunBatch(in, out, err, NumberText(separator), options);
     }
     run.out = out.str();
     run.err = err.str();
@@ -521,6 +523,7 @@ void CheckRun(const std::string& input, const Run& run, char32_t separator, std:
     Cells header{"label"};
     for (std::size_t i = 0; i < kGradeResultCount; ++i)
         header.emplace_back(GradeResultKey(static_cast<GradeResult>(i)));
+    header.emplace_back("error");
     FUZZ_CHECK(!rows.empty() && rows[0] == header, context());
 
     std::vector<Record> records = ReadInput(input, limit);
@@ -538,12 +541,17 @@ void CheckRun(const std::string& input, const Run& run, char32_t separator, std:
         };
         if (e.computed) {
             FUZZ_CHECK(row.size() == kColumns && row[0] == Guarded(e.label) &&
-                           std::equal(e.texts.begin(), e.texts.end(), row.begin() + 1),
+                           std::equal(e.texts.begin(), e.texts.end(), row.begin() + 1) &&
+                           row.back().empty(),
                        "computed " + Show(e.texts) + "\n" + detail());
             continue;
         }
-        FUZZ_CHECK(row.size() == 2 && row[0] == Guarded(e.label) && !row[1].empty(), detail());
-        const std::string& message = row[1];
+        FUZZ_CHECK(row.size() == kColumns && row[0] == Guarded(e.label) &&
+                       std::all_of(row.begin() + 1, row.end() - 1,
+                                   [](const std::string& cell) { return cell.empty(); }) &&
+                       !row.back().empty(),
+                   detail());
+        const std::string& message = row.back();
         if (!e.conversionMessage.empty()) {
             std::string rest = message.substr(std::min(e.conversionMessage.size(), message.size()));
             const std::string hint =

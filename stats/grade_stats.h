@@ -103,6 +103,16 @@ inline constexpr GradeResultInfo kGradeResults[] = {
 };
 inline constexpr std::size_t kGradeResultCount = std::size(kGradeResults);
 
+// The twelve counts as the outputs that show them name them, grade 1 first: the window's row
+// caption with its column's.
+inline constexpr std::string_view kGradeCountCaptions[] = {
+    "кількість учнів, бал 1",  "кількість учнів, бал 2",  "кількість учнів, бал 3",
+    "кількість учнів, бал 4",  "кількість учнів, бал 5",  "кількість учнів, бал 6",
+    "кількість учнів, бал 7",  "кількість учнів, бал 8",  "кількість учнів, бал 9",
+    "кількість учнів, бал 10", "кількість учнів, бал 11", "кількість учнів, бал 12",
+};
+static_assert(std::size(kGradeCountCaptions) == std::tuple_size_v<GradeCount>);
+
 constexpr const GradeResultInfo& Describe(GradeResult result) noexcept {
     return kGradeResults[static_cast<std::size_t>(result)];
 }

@@ -39,6 +39,12 @@ std::u16string_view FormatGeneral(double value, char32_t separator, NumberBuffer
 std::u16string FormatFixed(double value, char32_t separator);
 std::u16string_view FormatFixed(double value, char32_t separator, NumberBuffer& buffer);
 
+// The number FormatFixed's text shows, as a reader of that text gets it: the double nearest
+// to the decimal it writes with ".". 100/3 -> "33.30" -> 33.3, 999.5 -> "1E03" -> 1000,
+// 12345 -> "1.23E04" -> 12300. A text beyond the double range ("1.8E308") shows +-infinity;
+// NaN and infinities come back as they are. Spreadsheet cells and JSON numbers hold this.
+double FixedValue(double value) noexcept;
+
 // Number text with one decimal separator, used alike for reading and writing. A value: safe
 // to copy and to use from any thread.
 class NumberText {

@@ -22,7 +22,7 @@ const std::string kTopRow = "0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0
                             "0.00;0.00;0.00;3.00;3.00;0.00;0.00;0.00;100.00;12.00;1.00;1.00;1.00";
 
 const std::string kExampleLine = "5-A;" + kExample + "\n";
-const std::string kExampleOut = "5-A;" + std::string(kExampleRow) + "\n";
+const std::string kExampleOut = GoodRow("5-A");
 
 Outcome Batch(std::string_view input, char32_t separator = U'.') {
     std::istringstream in{std::string(input)};
@@ -41,48 +41,45 @@ TEST(Batch, HeaderLabelsAndABadLineInTheMiddle) {
                               "\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t3\n" +
                               kExample + "\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;" + kExampleRow + "\n" +
-                           "5-B;Invalid floating point operation.\n"
-                           ";" +
-                           kTopRow + "\n" + ";" + kExampleRow + "\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow("5-A") +
+                           BadRow("5-B", "Invalid floating point operation.") +
+                           GoodRow("", kTopRow) + GoodRow(""));
     EXPECT_EQ(run.err, "line 3: Invalid floating point operation.\n");
 }
 
 TEST(Batch, FirstLineWithOneMistypedCountIsABadLineNotAHeader) {
     const Outcome labelled = Batch("5-A;0;0;1;2;3;5;six;4;3;3;2;1\n5-B;" + kExample + "\n");
     EXPECT_EQ(labelled.status, 1);
-    EXPECT_EQ(labelled.out, kBatchHeaderRow + "5-A;'six' is not a valid floating point value.\n" +
-                                "5-B;" + kExampleRow + "\n");
+    EXPECT_EQ(labelled.out, kBatchHeaderRow +
+                                BadRow("5-A", "'six' is not a valid floating point value.") +
+                                GoodRow("5-B"));
     EXPECT_EQ(labelled.err, "line 1: 'six' is not a valid floating point value.\n");
 
     const Outcome bare = Batch("x;0;0;0;0;0;0;0;0;0;0;1\n");
-    EXPECT_EQ(bare.out, kBatchHeaderRow + ";'x' is not a valid floating point value.\n");
+    EXPECT_EQ(bare.out, kBatchHeaderRow + BadRow("", "'x' is not a valid floating point value."));
 }
 
 TEST(Batch, OnlyTheFirstLineCanBeAHeader) {
     const Outcome twelve = Batch("g1;g2;g3;g4;g5;g6;g7;g8;g9;g10;g11;g12\n"
                                  "g1;g2;g3;g4;g5;g6;g7;g8;g9;g10;g11;g12\n");
     EXPECT_EQ(twelve.status, 1);
-    EXPECT_EQ(twelve.out, kBatchHeaderRow + ";'g1' is not a valid floating point value.\n");
+    EXPECT_EQ(twelve.out,
+              kBatchHeaderRow + BadRow("", "'g1' is not a valid floating point value."));
     EXPECT_EQ(twelve.err, "line 2: 'g1' is not a valid floating point value.\n");
 
     // The label column of a header need not be text for the header to be recognised.
     const Outcome numbered = Batch("2024;a;b;c;d;e;f;g;h;i;j;k;l\n" + kExample + "\n");
     EXPECT_EQ(numbered.status, 0);
-    EXPECT_EQ(numbered.out, kBatchHeaderRow + ";" + kExampleRow + "\n");
+    EXPECT_EQ(numbered.out, kBatchHeaderRow + GoodRow(""));
 }
 
 TEST(Batch, WrongNumberOfCells) {
     const Outcome run = Batch("5-A;1;2;3\n1;2;3\n" + kExample + ";1;1\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              kBatchHeaderRow +
-                  "5-A;Expected 12 counts, optionally preceded by a label, but the line has 4 "
-                  "cells.\n"
-                  ";Expected 12 counts, optionally preceded by a label, but the line has 3 "
-                  "cells.\n"
-                  ";Expected 12 counts, optionally preceded by a label, but the line has 14 "
-                  "cells.\n");
+    const std::string expected = "Expected 12 counts, optionally preceded by a label, but the line "
+                                 "has ";
+    EXPECT_EQ(run.out, kBatchHeaderRow + BadRow("5-A", expected + "4 cells.") +
+                           BadRow("", expected + "3 cells.") + BadRow("", expected + "14 cells."));
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
               "line 1: Expected 12 counts, optionally preceded by a label, but the line has 4 "
               "cells.");
@@ -93,9 +90,8 @@ TEST(Batch, HostileLabelsAndTextsCannotForgeCellsOrRows) {
                               "x\ry;0;0;0;0;0;0;0;0;0;0;0;3\n"
                               "q;x\"y;0;0;0;0;0;0;0;0;0;0;1\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kBatchHeaderRow + "\"a;b\"\"c\";" + kExampleRow + "\n" + "\"x\ry\";" +
-                           kTopRow + "\n" +
-                           "q;\"'x\"\"y' is not a valid floating point value.\"\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow("\"a;b\"\"c\"") + GoodRow("\"x\ry\"", kTopRow) +
+                           BadRow("q", "\"'x\"\"y' is not a valid floating point value.\""));
     EXPECT_EQ(run.err, "line 3: 'x\"y' is not a valid floating point value.\n");
 }
 
@@ -103,14 +99,14 @@ TEST(Batch, QuotedCells) {
     // Quoted cells come back unquoted, counts included.
     const Outcome quoted = Batch("\"5-A\";\"0\";0;1;2;3;5;6;4;3;3;2;\"1\"\n");
     EXPECT_EQ(quoted.status, 0);
-    EXPECT_EQ(quoted.out, kBatchHeaderRow + "5-A;" + kExampleRow + "\n");
+    EXPECT_EQ(quoted.out, kBatchHeaderRow + GoodRow("5-A"));
 
     const Outcome unbalanced =
         Batch(kExample + "\n\"5-A;" + kExample + "\n\"5\"B;" + kExample + "\n");
     EXPECT_EQ(unbalanced.status, 1);
-    EXPECT_EQ(unbalanced.out, kBatchHeaderRow + ";" + kExampleRow + "\n" +
-                                  ";Unbalanced quotes in the line.\n"
-                                  ";Unbalanced quotes in the line.\n");
+    EXPECT_EQ(unbalanced.out, kBatchHeaderRow + GoodRow("") +
+                                  BadRow("", "Unbalanced quotes in the line.") +
+                                  BadRow("", "Unbalanced quotes in the line."));
     EXPECT_EQ(unbalanced.err, "line 2: Unbalanced quotes in the line.\n"
                               "line 3: Unbalanced quotes in the line.\n");
 }
@@ -127,8 +123,8 @@ TEST(Batch, LineEndingsByteOrderMarkAndEmptyLines) {
                               "\r\n"
                               "5-B;x;0;0;0;0;0;0;0;0;0;0;0");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;" + kExampleRow + "\n" +
-                           "5-B;'x' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow("5-A") +
+                           BadRow("5-B", "'x' is not a valid floating point value."));
     EXPECT_EQ(run.err, "line 6: 'x' is not a valid floating point value.\n");
 }
 
@@ -137,10 +133,11 @@ TEST(Batch, CommaSeparator) {
         Batch("5-A;0,5;1,5;0;0;0;0;0;0;0;0;0;0\n5-B;2.5;0;0;0;0;0;0;0;0;0;0;0\n", U',');
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kBatchHeaderRow +
-                           "5-A;25,00;75,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;"
-                           "2,00;0,00;0,00;0,00;2,00;100,00;0,00;0,00;0,00;1,75;0,15;0,16;0,00\n"
-                           "5-B;'2.5' is not a valid floating point value, but "
-                           "--decimal-separator=. would read it as a number.\n");
+                           GoodRow("5-A", "25,00;75,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;"
+                                          "0,00;0,00;2,00;0,00;0,00;0,00;2,00;100,00;0,00;0,00;"
+                                          "0,00;1,75;0,15;0,16;0,00") +
+                           BadRow("5-B", "'2.5' is not a valid floating point value, but "
+                                         "--decimal-separator=. would read it as a number."));
 }
 
 TEST(Batch, SeparatorsThatClashWithTheCellsAreRefused) {
@@ -155,13 +152,15 @@ TEST(Batch, SeparatorsThatClashWithTheCellsAreRefused) {
 TEST(Batch, NegativeCountNamesItsGrade) {
     const Outcome run = Batch("5-A;0;0;0;0;0;0;0;0;0;0;-1;3\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;The count of grade 11, '-1', is below zero.\n");
+    EXPECT_EQ(run.out,
+              kBatchHeaderRow + BadRow("5-A", "The count of grade 11, '-1', is below zero."));
 }
 
 TEST(Batch, ControlCharactersReachTheTerminalEscaped) {
     const Outcome run = Batch("5-A;\x1B[2J;0;0;0;0;0;0;0;0;0;0;1\n");
     EXPECT_EQ(run.err, "line 1: '\\x1B[2J' is not a valid floating point value.\n");
-    EXPECT_EQ(run.out, kBatchHeaderRow + "5-A;'\x1B[2J' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out,
+              kBatchHeaderRow + BadRow("5-A", "'\x1B[2J' is not a valid floating point value."));
 }
 
 TEST(Batch, EmptyInputGivesTheHeaderRowOnly) {
@@ -176,7 +175,7 @@ TEST(Batch, FromAFileOrStandardInputThroughTheCommand) {
         std::ofstream file(path, std::ios::binary);
         file << "5-A;" << kExample << "\n";
     }
-    const std::string expected = kBatchHeaderRow + "5-A;" + kExampleRow + "\n";
+    const std::string expected = kBatchHeaderRow + kExampleOut;
     const Outcome fromFile = RunWith({"--batch", path});
     EXPECT_EQ(fromFile.status, 0);
     EXPECT_EQ(fromFile.out, expected);
@@ -255,8 +254,8 @@ TEST(Batch, AHeaderIsNeverAClassAndABadOneIsReported) {
     const Outcome cells = Batch("a;b;c\n" + kExampleLine);
     EXPECT_EQ(cells.status, 1);
     EXPECT_EQ(cells.out, kBatchHeaderRow +
-                             "a;Expected 12 counts, optionally preceded by a label, but the line "
-                             "has 3 cells.\n" +
+                             BadRow("a", "Expected 12 counts, optionally preceded by a label, but "
+                                         "the line has 3 cells.") +
                              kExampleOut);
 
     // Empty lines come before the first line that counts.
@@ -280,7 +279,7 @@ TEST_P(Hint, FollowsTheCoreMessage) {
     const Outcome run = Batch(c.line + "\n", c.separator);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "line 1: " + c.message + "\n");
-    EXPECT_TRUE(run.out.ends_with(";" + c.message + "\n")) << run.out; // a plain cell
+    EXPECT_TRUE(run.out.ends_with(BadRow("", c.message))) << run.out; // a plain cell
 }
 
 const std::string kNotANumber = "' is not a valid floating point value";
@@ -325,7 +324,7 @@ TEST(Batch, LabelsComeBackUnchanged) {
         quoted += "\"";
         const Outcome first = Batch(quoted + ";" + kExample + "\n");
         ASSERT_EQ(first.status, 0) << label << ": " << first.err;
-        const std::string suffix = ";" + std::string(kExampleRow) + "\n";
+        const std::string suffix = GoodRow("");
         ASSERT_TRUE(first.out.ends_with(suffix)) << first.out;
         const std::string written = first.out.substr(
             kBatchHeaderRow.size(), first.out.size() - kBatchHeaderRow.size() - suffix.size());
@@ -339,9 +338,9 @@ TEST(Batch, AQuotedLabelOverLinesKeepsTheLineNumbersRight) {
     const Outcome run = Batch("\"5-A\nevening\";" + kExample + "\n5-B;x;0;0;0;0;0;0;0;0;0;0;0\n" +
                               "\"5-C;" + kExample + "\n" + kExampleLine);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kBatchHeaderRow + "\"5-A\nevening\";" + kExampleRow + "\n" +
-                           "5-B;'x' is not a valid floating point value.\n" +
-                           ";Unbalanced quotes in the line.\n" + kExampleOut);
+    EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow("\"5-A\nevening\"") +
+                           BadRow("5-B", "'x' is not a valid floating point value.") +
+                           BadRow("", "Unbalanced quotes in the line.") + kExampleOut);
     EXPECT_EQ(run.err, "line 3: 'x' is not a valid floating point value.\n"
                        "line 4: Unbalanced quotes in the line.\n");
 }
@@ -351,10 +350,9 @@ TEST(Batch, LabelsASpreadsheetWouldRunAreWrittenAsText) {
         Batch("=1+1;" + kExample + "\n@SUM(A1);" + kExample + "\n+5;" + kExample + "\n-5;" +
               kExample + "\n\"\tx\";" + kExample + "\n=HYPERLINK(x);y;0;0;0;0;0;0;0;0;0;0;0\n");
     EXPECT_EQ(run.status, 1);
-    const std::string row = ";" + std::string(kExampleRow) + "\n";
-    EXPECT_EQ(run.out, kBatchHeaderRow + "'=1+1" + row + "'@SUM(A1)" + row + "'+5" + row + "'-5" +
-                           row + "\"'\tx\"" + row +
-                           "'=HYPERLINK(x);'y' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow("'=1+1") + GoodRow("'@SUM(A1)") + GoodRow("'+5") +
+                           GoodRow("'-5") + GoodRow("\"'\tx\"") +
+                           BadRow("'=HYPERLINK(x)", "'y' is not a valid floating point value."));
 }
 
 const std::string kTooLong = "The line is longer than 1048576 bytes.";
@@ -366,8 +364,7 @@ TEST(Batch, ALineUpToOneMebibyteIsReadAndALongerOneIsReportedAndSkipped) {
         const Outcome run =
             Batch(fits + counts + lineEnd + "x" + fits + counts + lineEnd + kExampleLine);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, kBatchHeaderRow + fits + ";" + kExampleRow + "\n;" + kTooLong + "\n" +
-                               kExampleOut);
+        EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow(fits) + BadRow("", kTooLong) + kExampleOut);
         EXPECT_EQ(run.err, "line 2: " + kTooLong + "\n");
     }
 }
@@ -379,7 +376,7 @@ TEST(Batch, AVeryLongLineStreamsByAndTheLinesAfterItCount) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunBatch(in, out, err, NumberText()), 1);
-    EXPECT_EQ(out.str(), kBatchHeaderRow + ";" + kTooLong + "\n" + kExampleOut);
+    EXPECT_EQ(out.str(), kBatchHeaderRow + BadRow("", kTooLong) + kExampleOut);
     EXPECT_EQ(err.str(), "line 1: " + kTooLong + "\n");
 }
 
@@ -480,14 +477,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--batch"},
                      "5-A;1;\xFF\x7F;0;0;0;0;0;0;0;0;0;0\n",
                      "line 1: '\\xFF\\x7F' is not a valid floating point value.\n"},
-        TerminalCase{"UnknownOption",
-                     {"--\x1B]0;title\x07"},
-                     "",
-                     "balohraf-stats: unknown option '--\\x1B]0;title\\x07'\n" +
-                         std::string("usage: balohraf-stats [--json] [--decimal-separator=X] "
-                                     "C1 ... C12\n       balohraf-stats --batch "
-                                     "[--decimal-separator=X] [FILE]\nTry 'balohraf-stats "
-                                     "--help' for more information.\n")},
+        TerminalCase{
+            "UnknownOption",
+            {"--\x1B]0;title\x07"},
+            "",
+            "balohraf-stats: unknown option '--\\x1B]0;title\\x07'\n" +
+                std::string("usage: balohraf-stats [--json] [--decimal-separator=X] C1 ... C12\n"
+                            "       balohraf-stats --batch [--xlsx=OUT.xlsx | --json | --bom "
+                            "--header=uk] [--total]\n"
+                            "                      [--decimal-separator=X] [FILE]\n"
+                            "Try 'balohraf-stats --help' for more information.\n")},
         TerminalCase{"FileName",
                      {"--batch", "/nonexistent/\x1B[2J\u202E.csv"},
                      "",
@@ -497,8 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Batch, OutputKeepsTheTextsRaw) {
     const Outcome run = RunWith({"--batch"}, U'.', "\u202E5-A;x\x1B;0;0;0;0;0;0;0;0;0;0;0\n");
-    EXPECT_EQ(run.out,
-              kBatchHeaderRow + "\u202E5-A;'x\x1B' is not a valid floating point value.\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow +
+                           BadRow("\u202E5-A", "'x\x1B' is not a valid floating point value."));
 }
 
 } // namespace

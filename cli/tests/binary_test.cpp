@@ -131,9 +131,10 @@ TEST(Program, BatchFromStandardInputWithABadLine) {
                                                 "5-B;0;0;1;2;3;5;6;4;3;3\n"
                                                 "5-C;0;0;1;2;3;5;6;4;3;3;2;1\n");
     EXPECT_EQ(run.status, 1);
-    const std::string row = std::string("5-A;") + kExampleRow + "\n";
-    EXPECT_NE(run.out.find("\n" + row + "5-B;Expected 12 counts"), std::string::npos) << run.out;
-    EXPECT_TRUE(run.out.ends_with("cells.\n5-C;" + std::string(kExampleRow) + "\n")) << run.out;
+    EXPECT_EQ(run.out, kBatchHeaderRow + GoodRow("5-A") +
+                           BadRow("5-B", "Expected 12 counts, optionally preceded by a label, but "
+                                         "the line has 11 cells.") +
+                           GoodRow("5-C"));
     EXPECT_EQ(run.err,
               "line 3: Expected 12 counts, optionally preceded by a label, but the line has 11 "
               "cells.\n");
@@ -184,8 +185,8 @@ TEST(Program, ALineOfZeroBytesIsReportedAndTheNextLineComputed) {
     const Outcome run = RunProgram({"--batch"}, std::string(20'000'000, '\0') + "\n" + kClassLine);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "line 1: The line is longer than 1048576 bytes.\n");
-    EXPECT_EQ(run.out, kBatchHeaderRow + ";The line is longer than 1048576 bytes.\n5-A;" +
-                           kExampleRow + "\n");
+    EXPECT_EQ(run.out, kBatchHeaderRow + BadRow("", "The line is longer than 1048576 bytes.") +
+                           GoodRow("5-A"));
 }
 
 TEST(Program, ADirectoryAsInputIsNamed) {

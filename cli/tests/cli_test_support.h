@@ -33,7 +33,7 @@ inline const std::string kBatchHeaderRow =
     "grade_share_12;level_count_initial;level_count_middle;level_count_sufficient;"
     "level_count_high;pupil_total;level_share_initial;level_share_middle;"
     "level_share_sufficient;level_share_high;mean_grade;result_coefficient;"
-    "learning_coefficient;quality_coefficient\n";
+    "learning_coefficient;quality_coefficient;error\n";
 
 // 30 pupils: 0 0 1 2 3 5 6 4 3 3 2 1 for grades 1 ... 12.
 inline const std::vector<std::string_view> kExampleCounts = {"0", "0", "1", "2", "3", "5",
@@ -69,6 +69,16 @@ inline const char* const kExampleLines = "grade_share_1\t0.00\n"
 inline const char* const kExampleRow = "0.00;0.00;3.33;6.67;10.00;16.70;20.00;13.30;10.00;"
                                        "10.00;6.67;3.33;1.00;10.00;13.00;6.00;30.00;3.33;"
                                        "33.30;43.30;20.00;7.37;0.61;0.60;0.46";
+
+// A batch row of a class computed: its label cell, the 25 texts and an empty error cell.
+inline std::string GoodRow(std::string_view labelCell, std::string_view texts = kExampleRow) {
+    return std::string(labelCell) + ";" + std::string(texts) + ";\n";
+}
+
+// A batch row of a bad record: its label cell, 25 empty result cells and the message cell.
+inline std::string BadRow(std::string_view labelCell, std::string_view messageCell) {
+    return std::string(labelCell) + std::string(26, ';') + std::string(messageCell) + "\n";
+}
 
 inline std::vector<std::string_view> Args(std::initializer_list<std::string_view> before,
                                           const std::vector<std::string_view>& counts) {

@@ -60,45 +60,82 @@ TEST(SingleClass, NonAsciiSeparator) {
     EXPECT_NE(run.out.find("mean_grade\t3\u066B00\n"), std::string::npos);
 }
 
-TEST(SingleClass, JsonHoldsTheSameResultsAsOneObject) {
-    std::string expected = "{";
-    std::string_view lines = kExampleLines;
-    while (!lines.empty()) {
-        const auto tab = lines.find('\t');
-        const auto end = lines.find('\n');
-        expected += expected.size() == 1 ? "\n  \"" : ",\n  \"";
-        expected += lines.substr(0, tab);
-        expected += "\": \"";
-        expected += lines.substr(tab + 1, end - tab - 1);
-        expected += "\"";
-        lines.remove_prefix(end + 1);
-    }
-    expected += "\n}\n";
+TEST(SingleClass, JsonHoldsEachResultAsTheNumberItShowsAndItsText) {
     const Outcome run = RunWith(Args({"--json"}, kExampleCounts));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.out.substr(0, 28), "{\n  \"grade_share_1\": \"0.00\",");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(
+        run.out.starts_with("{\n  \"results\": {\n"
+                            "    \"grade_share_1\": {\"value\": 0, \"text\": \"0.00\"},\n"
+                            "    \"grade_share_2\": {\"value\": 0, \"text\": \"0.00\"},\n"
+                            "    \"grade_share_3\": {\"value\": 3.33, \"text\": \"3.33\"},\n"))
+        << run.out;
+    EXPECT_NE(
+        run.out.find("\n    \"level_share_middle\": {\"value\": 33.3, \"text\": \"33.30\"},\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with(
+        "    \"quality_coefficient\": {\"value\": 0.46, \"text\": \"0.46\"}\n  },\n"
+        "  \"error\": null\n}\n"))
+        << run.out;
+
+    // The value is what the text shows, whatever the separator; scientific texts too.
+    const Outcome comma = RunWith(Args({"--json"}, Counts({{1, "999"}, {12, "1,0"}})), U',');
+    EXPECT_NE(comma.out.find("\"pupil_total\": {\"value\": 1000, \"text\": \"1E03\"}"),
+              std::string::npos)
+        << comma.out;
+    EXPECT_NE(comma.out.find("\"grade_share_1\": {\"value\": 99.9, \"text\": \"99,90\"}"),
+              std::string::npos)
+        << comma.out;
+    const Outcome scientific = RunWith(Args({"--json"}, Counts({{1, "12345"}})));
+    EXPECT_NE(scientific.out.find("\"pupil_total\": {\"value\": 12300, \"text\": \"1.23E04\"}"),
+              std::string::npos)
+        << scientific.out;
 }
 
 TEST(SingleClass, JsonEscapesASeparatorThatNeedsIt) {
     const Outcome quote = RunWith(Args({"--json", "--decimal-separator=\""}, Counts({{12, "1"}})));
-    EXPECT_NE(quote.out.find("\"mean_grade\": \"12\\\"00\""), std::string::npos);
+    EXPECT_NE(quote.out.find("\"mean_grade\": {\"value\": 12, \"text\": \"12\\\"00\"}"),
+              std::string::npos)
+        << quote.out;
     const Outcome backslash =
         RunWith(Args({"--json", "--decimal-separator=\\"}, Counts({{12, "1"}})));
-    EXPECT_NE(backslash.out.find("\"mean_grade\": \"12\\\\00\""), std::string::npos);
+    EXPECT_NE(backslash.out.find("\"text\": \"12\\\\00\""), std::string::npos) << backslash.out;
 }
 
-TEST(SingleClass, JsonOnFailureIsStillAnObjectOfTheResultsSoFar) {
+// A text beyond the double range shows no number: its value is null.
+TEST(SingleClass, JsonValueOfATextBeyondTheDoubleRangeIsNull) {
+    const Outcome run = RunWith(Args({"--json"}, Counts({{1, "1.7976931348623157e308"}})));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"pupil_total\": {\"value\": null, \"text\": \"1.8E308\"}"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(SingleClass, JsonOnFailureHoldsTheResultsSoFarAndTheMessage) {
     const Outcome zero = RunWith(Args({"--json"}, Counts({})));
     EXPECT_EQ(zero.status, 1);
-    EXPECT_EQ(zero.out, "{}\n");
+    EXPECT_EQ(zero.out,
+              "{\n  \"results\": {},\n  \"error\": \"Invalid floating point operation.\"\n}\n");
     EXPECT_EQ(zero.err, "Invalid floating point operation.\n");
 
     const Outcome huge = RunWith(Args({"--json"}, Counts({{1, "1e308"}, {2, "1e308"}})));
     EXPECT_EQ(huge.status, 1);
-    EXPECT_TRUE(huge.out.starts_with("{\n  \"grade_share_1\": \"50.00\",\n")) << huge.out;
-    EXPECT_TRUE(huge.out.ends_with(",\n  \"grade_share_12\": \"0.00\"\n}\n")) << huge.out;
+    EXPECT_TRUE(huge.out.starts_with(
+        "{\n  \"results\": {\n    \"grade_share_1\": {\"value\": 50, \"text\": \"50.00\"},\n"))
+        << huge.out;
+    EXPECT_TRUE(huge.out.ends_with(",\n    \"grade_share_12\": {\"value\": 0, \"text\": \"0.00\"}\n"
+                                   "  },\n  \"error\": \"Floating point overflow.\"\n}\n"))
+        << huge.out;
     EXPECT_EQ(huge.err, "Floating point overflow.\n");
+
+    // The count's text is kept in the message, as valid UTF-8.
+    const Outcome text = RunWith(Args({"--json"}, Counts({{3, "\"5\xFF\""}})));
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(
+        text.out.find("\"error\": \"'\\\"5\uFFFD\\\"' is not a valid floating point value.\""),
+        std::string::npos)
+        << text.out;
 }
 
 struct FailureCase {
@@ -211,7 +248,42 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SeparatorWithoutValue", Args({"--decimal-separator", ","}, kExampleCounts),
                   "--decimal-separator needs its character after '=', as in "
                   "--decimal-separator=,"},
-        UsageCase{"JsonBatch", {"--json", "--batch"}, "--json and --batch cannot be combined"},
+        UsageCase{"XlsxWithoutBatch", Args({"--xlsx=out.xlsx"}, kExampleCounts),
+                  "--xlsx needs --batch"},
+        UsageCase{"XlsxAndJson",
+                  {"--batch", "--json", "--xlsx=out.xlsx"},
+                  "--xlsx and --json cannot be combined"},
+        UsageCase{"XlsxWithoutFile",
+                  {"--batch", "--xlsx"},
+                  "--xlsx needs its file after '=', as in --xlsx=results.xlsx"},
+        UsageCase{"XlsxEmptyFile",
+                  {"--batch", "--xlsx="},
+                  "--xlsx needs its file after '=', as in --xlsx=results.xlsx"},
+        UsageCase{"XlsxToStandardOutput",
+                  {"--batch", "--xlsx=-"},
+                  "--xlsx writes a file, not standard output: name the file, as in "
+                  "--xlsx=results.xlsx"},
+        UsageCase{"TotalWithoutBatch", Args({"--total"}, kExampleCounts), "--total needs --batch"},
+        UsageCase{"BomWithoutBatch", Args({"--bom"}, kExampleCounts),
+                  "--bom applies only to the CSV output of --batch"},
+        UsageCase{"BomWithJson",
+                  {"--batch", "--json", "--bom"},
+                  "--bom applies only to the CSV output of --batch"},
+        UsageCase{"BomWithXlsx",
+                  {"--batch", "--bom", "--xlsx=out.xlsx"},
+                  "--bom applies only to the CSV output of --batch"},
+        UsageCase{"HeaderWithJson",
+                  {"--batch", "--json", "--header=uk"},
+                  "--header applies only to the CSV output of --batch"},
+        UsageCase{"HeaderWithXlsx",
+                  {"--batch", "--header=keys", "--xlsx=out.xlsx"},
+                  "--header applies only to the CSV output of --batch"},
+        UsageCase{"HeaderOtherNames",
+                  {"--batch", "--header=en"},
+                  "--header takes 'keys' or 'uk', as in --header=uk"},
+        UsageCase{"HeaderWithoutNames",
+                  {"--batch", "--header"},
+                  "--header takes 'keys' or 'uk', as in --header=uk"},
         UsageCase{"BatchTwoFiles", {"--batch", "a", "b"}, "--batch takes at most one FILE"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
@@ -222,6 +294,7 @@ TEST(Command, HelpDescribesEveryOptionAndTheKeys) {
         EXPECT_EQ(run.err, "");
         for (std::string_view word :
              {"usage: balohraf-stats", "--json", "--decimal-separator=X", "--batch [FILE]",
+              "--xlsx=OUT.xlsx", "--bom", "--header=uk", "--header=keys", "--total", "JSON Lines",
               "--version", "grade_share_1", "quality_coefficient", "Exit status"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }

@@ -8,6 +8,9 @@ set -euo pipefail
 while [ $# -gt 0 ]; do
     case "$1" in
     --cpack) cpack=$2 ;;
+    --dpkg-deb) dpkg_deb=$2 ;;
+    --desktop-file-validate) desktop_file_validate=$2 ;;
+    --appstreamcli) appstreamcli=$2 ;;
     --config) config=$2 ;;
     --version) version=$2 ;;
     --app-id) app_id=$2 ;;
@@ -44,7 +47,7 @@ fi
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
 
-field() { dpkg-deb --field "$deb" "$1"; }
+field() { "$dpkg_deb" --field "$deb" "$1"; }
 [ "$(field Package)" = balohraf ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', project is $version"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
@@ -67,7 +70,7 @@ for plugin in qt6-qpa-plugins libqt6svg6; do
     dependency "$plugin" || fail "Depends lacks $plugin"
 done
 
-dpkg-deb --contents "$deb" >"$work/contents"
+"$dpkg_deb" --contents "$deb" >"$work/contents"
 awk '{print $6}' "$work/contents" | grep -v -E '^\./(usr(/.*)?)?$' >"$work/outside" &&
     fail "files outside /usr: $(tr '\n' ' ' <"$work/outside")"
 awk '$2 != "root/root" { bad = 1 } END { exit !bad }' "$work/contents" &&
@@ -86,11 +89,11 @@ for file in "$desktop" "$metainfo" "$icon"; do
 done
 
 root=$work/root
-dpkg-deb --extract "$deb" "$root"
-desktop-file-validate "$root/$desktop" || fail "desktop-file-validate on the packaged entry"
-appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli validate on the packaged metainfo"
+"$dpkg_deb" --extract "$deb" "$root"
+"$desktop_file_validate" "$root/$desktop" || fail "desktop-file-validate on the packaged entry"
+"$appstreamcli" validate --no-net "$root/$metainfo" || fail "appstreamcli validate on the packaged metainfo"
 # The tree check also ties the metainfo to its desktop entry and finds the icon.
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree on the package"
+"$appstreamcli" validate-tree --no-net "$root" || fail "appstreamcli validate-tree on the package"
 
 # The three files refer to each other and to the program by name; a rename of one alone
 # leaves a menu entry that starts nothing or shows no icon.

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "utf.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -100,15 +101,20 @@ char32_t Separator(const std::string& cell) {
     return Utf8ToUtf16(cell)[0];
 }
 
-// Mismatches are collected so one run shows how many rows fail, not just the first.
+// Mismatches are collected so one run shows how many rows fail, not just the first. Each names
+// its row's category, so a failure tells what kind of case broke.
 class Mismatches {
 public:
+    explicit Mismatches(const Table& table)
+        : id_(table.Column("id")), category_(table.Column("category")) {}
     void Add(const Row& row, const std::string& what) {
-        if (++count_ <= 20) ADD_FAILURE() << "row " << row[0] << ": " << what;
+        if (++count_ <= 20)
+            ADD_FAILURE() << "row " << row[id_] << " (" << row[category_] << "): " << what;
     }
     ~Mismatches() { EXPECT_EQ(count_, 0) << "rows that do not match"; }
 
 private:
+    std::size_t id_, category_;
     int count_ = 0;
 };
 
@@ -118,7 +124,7 @@ template <class Call> void CheckParseRows(Call&& call) {
     ASSERT_GT(t.rows.size(), 0u);
     const auto sep = t.Column("sep"), text = t.Column("text"), outcome = t.Column("outcome"),
                bits = t.Column("bits"), message = t.Column("message");
-    Mismatches bad;
+    Mismatches bad(t);
     for (const Row& row : t.rows) {
         const std::u16string input = Utf8ToUtf16(row[text]);
         const char32_t s = Separator(row[sep]);
@@ -144,7 +150,7 @@ template <class Call> void CheckFormatRows(Call&& call) {
     ASSERT_GT(t.rows.size(), 0u);
     const auto sep = t.Column("sep"), bits = t.Column("bits"), fixed = t.Column("fixed"),
                general = t.Column("general");
-    Mismatches bad;
+    Mismatches bad(t);
     for (const Row& row : t.rows) {
         const double value = FromBits(row[bits]);
         const char32_t s = Separator(row[sep]);
@@ -165,7 +171,7 @@ template <class Call> void CheckComputeRows(Call&& call) {
     ASSERT_GT(t.rows.size(), 0u);
     const auto sep = t.Column("sep"), c1 = t.Column("c1"), t1 = t.Column("t1"),
                nresults = t.Column("nresults"), r1 = t.Column("r1"), error = t.Column("error");
-    Mismatches bad;
+    Mismatches bad(t);
     for (const Row& row : t.rows) {
         const char32_t s = Separator(row[sep]);
         GradeCount counts{};
@@ -215,6 +221,21 @@ template <class Call> void CheckComputeRows(Call&& call) {
                         "r" + std::to_string(i + 1) + " want " + row[r1 + i] + " got " + got[i]);
         if (failure != row[error]) bad.Add(row, "error want " + row[error] + " got " + failure);
     }
+}
+
+TEST(ConformanceReport, AMismatchNamesItsRowAndTheRowsCategory) {
+    Table table;
+    table.columns = {"id", "category", "text"};
+    table.rows = {{"7", "overflow", "1e999"}};
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(&failures);
+        Mismatches bad(table);
+        bad.Add(table.rows[0], "want [a] got [b]");
+    }
+    ASSERT_GE(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("row 7 (overflow): want [a] got [b]"), std::string::npos) << message;
 }
 
 const auto kAsTheyStand = [](auto&& run) { run(); };

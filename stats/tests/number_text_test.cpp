@@ -1,3 +1,4 @@
+#include "caller_environment.h"
 #include "errors.h"
 #include "floating_point_scope.h"
 #include "number_text.h"
@@ -8,6 +9,9 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace balohraf {
@@ -34,6 +38,81 @@ TEST(FormatFixed, ThreeSignificantDigitsTwoDecimals) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(U8(FormatFixed(c.value, U'.')), c.text) << c.value;
+}
+
+// The value is the shown text read back, not the value computed: 33.333... is shown and
+// read as 33.3, and a scientific text as the round number it writes.
+TEST(FixedValue, IsTheNumberTheFixedTextShows) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double kMax = std::numeric_limits<double>::max(); // shown "1.8E308"
+    const struct {
+        double value;
+        double shown;
+    } cases[] = {
+        {100.0 / 3, 33.3},
+        {200.0 / 3, 66.7},
+        {3.125, 3.13},
+        {221.0 / 30, 7.37},
+        {0.1 + 0.2, 0.3},
+        {999.4, 999},
+        {999.5, 1000},
+        {1234, 1230},
+        {12345, 12300},
+        {0.0049, 0},
+        {-0.001, 0},
+        {-3.125, -3.13},
+        {1e308, 1e308},
+        {1.75e308, 1.75e308},
+        {kMax, infinity},
+        {-kMax, -infinity},
+        {5e-324, 0},
+        {infinity, infinity},
+        {-infinity, -infinity},
+    };
+    for (const auto& c : cases) {
+        const double shown = FixedValue(c.value);
+        EXPECT_EQ(shown, c.shown) << c.value;
+        EXPECT_FALSE(std::signbit(shown) && shown == 0) << c.value; // no "-0" to show
+    }
+    EXPECT_TRUE(std::isnan(FixedValue(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// Near every value a result can show, 0.01 ... 999.99, the value read back is the double
+// nearest to the text, as the standard streams read it in the classic locale.
+TEST(FixedValue, IsTheNearestDoubleToTheText) {
+    const auto read = [](const std::string& text) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        double value = 0;
+        in >> value;
+        return value;
+    };
+    int wrong = 0;
+    for (int hundredths = 1; hundredths < 100'000 && wrong < 5; ++hundredths) {
+        const double value =
+            read(std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+                 std::to_string(hundredths % 10));
+        const std::string text = U8(FormatFixed(value, U'.'));
+        if (FixedValue(value) != read(text)) {
+            ADD_FAILURE() << value << " shown " << text;
+            ++wrong;
+        }
+    }
+}
+
+TEST(FixedValue, KeepsTheCallersFloatingPointState) {
+    for (const CallerEnvironment& environment : kCallerEnvironments) {
+        double third = 0, tiny = 0, big = 0;
+        const EnvironmentChange change = RunInEnvironment(environment, [&] {
+            third = FixedValue(100.0 / 3);
+            tiny = FixedValue(0.005);
+            big = FixedValue(12345);
+        });
+        EXPECT_TRUE(change.unchanged()) << environment.name << ": " << change.Describe();
+        EXPECT_EQ(third, 33.3) << environment.name;
+        EXPECT_EQ(tiny, 0.01) << environment.name;
+        EXPECT_EQ(big, 12300) << environment.name;
+    }
 }
 
 TEST(FormatGeneral, FifteenSignificantDigits) {

@@ -90,8 +90,8 @@ XServer::XServer(const char* screen) {
         // The server writes the display number it chose to the pipe once it accepts clients.
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execl(BALOHRAF_XVFB, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+              "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -280,7 +280,7 @@ bool ProgramWindow::Xdotool(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", server_.display());
     xdotool.setProcessEnvironment(environment);
-    xdotool.start("xdotool", arguments);
+    xdotool.start(BALOHRAF_XDOTOOL, arguments);
     return xdotool.waitForFinished(20000) && xdotool.exitStatus() == QProcess::NormalExit &&
            xdotool.exitCode() == 0;
 }

@@ -192,8 +192,13 @@ TEST(XvfbWindowManager, TheFramedWindowHasTheDesignedOuterSizeOnTheScreen) {
         ASSERT_TRUE(manager.WaitUntilManaging(20s)) << "openbox did not start";
         ProgramWindow program(server, BALOHRAF_PROGRAM);
         ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
-        // The outer size is fitted once the window is framed and active.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return program.OuterGeometry() == c.outer; }, 10000));
+        // The outer size is fitted once the window is framed and active; while the frame is
+        // being fitted, the frame and the client may be read from different moments.
+        const auto settled = [&] {
+            const QRect client = program.ClientGeometry(), outer = program.OuterGeometry();
+            return outer == c.outer && outer.contains(client) && client.size() != outer.size();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, 10000));
         EXPECT_EQ(program.OuterGeometry(), c.outer);
         const QRect client = program.ClientGeometry();
         EXPECT_TRUE(c.outer.contains(client));

@@ -1,0 +1,19 @@
+// JSON pieces of the single-class and batch outputs.
+#pragma once
+
+#include "grade_stats.h"
+#include "number_text.h"
+
+#include <string>
+
+namespace balohraf::cli {
+
+// Appends `value` as a JSON number in its shortest form that reads back as the same double
+// ("33.3", "1000", "1e+300"), whatever the locale; null for NaN and infinities.
+void AppendJsonNumber(std::string& out, double value);
+
+// Appends "key": {"value": <the number the text shows>, "text": "<the text>"} for a result,
+// the text written with `numbers`.
+void AppendJsonResult(std::string& out, GradeResult result, double value, NumberText numbers);
+
+} // namespace balohraf::cli

@@ -1,0 +1,39 @@
+// The batch as a spreadsheet: an Office Open XML workbook (.xlsx).
+#pragma once
+
+#include "batch.h"
+#include "number_text.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace balohraf::cli {
+
+// A sheet holds at most this many rows below its header: classes and the total.
+inline constexpr std::size_t kWorkbookMaxClasses = 1'048'575;
+
+// Reads the classes as RunBatch does (same header rule, reports on `err`, total and exit
+// status) and writes them to the workbook `path`, one sheet:
+//  - a header row in Ukrainian: «клас», the twelve count captions, the 25 result captions
+//    (kGradeResults) and «помилка»; frozen, with an autofilter over the table;
+//  - per class a row: the label as a text cell (never a formula), the counts as number
+//    cells in the General format (5 shows 5, 2.5 shows 2.5), the results as number cells
+//    holding the number each text shows (FixedValue) in a format that shows the same digits
+//    ("0.00", or "0.00E-00" and the like for "1.23E04"), and the message of a bad class in
+//    «помилка». A bad class has the counts read and the results computed before its fault;
+//    the cells it did not reach are left empty, and so is a result that shows no number;
+//  - columns as wide as their texts.
+// Texts that are not UTF-8 get U+FFFD for each stray byte, and a text longer than a cell
+// holds (32,767 characters) is cut, ending with "…".
+//
+// The cells are numbers, so the file reads the same in any locale. Memory stays constant:
+// rows go to a temporary file as they are written. The workbook is written beside `path`
+// under a temporary name and renamed to `path` once complete, so a failed run leaves no
+// half-written file and an existing one unchanged. Standard output gets nothing.
+// Returns 2, with one message on `err`, when `path` cannot be written (the run then stops)
+// or when the input holds more classes than a sheet (kWorkbookMaxClasses).
+int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& err,
+                       NumberText numbers, const BatchOptions& options);
+
+} // namespace balohraf::cli

@@ -1,0 +1,53 @@
+#include "double_bits.h"
+#include "number_text.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include <xmmintrin.h>
+
+namespace balohraf {
+
+namespace {
+
+// The standard library reads the decimal with SSE arithmetic, correctly rounded only in the
+// default state; like the rest of the core this gives the caller's state back untouched,
+// flags included, whatever flush-to-zero, rounding or exception masks it runs with.
+class DefaultSseScope {
+public:
+    DefaultSseScope() noexcept : saved_(_mm_getcsr()) {
+        if (saved_ != kDefault) _mm_setcsr(kDefault);
+    }
+    ~DefaultSseScope() {
+        if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
+    }
+    DefaultSseScope(const DefaultSseScope&) = delete;
+    DefaultSseScope& operator=(const DefaultSseScope&) = delete;
+
+private:
+    static constexpr std::uint32_t kDefault = 0x1F80; // all masked, to nearest, no flags
+    std::uint32_t saved_;
+};
+
+} // namespace
+
+double FixedValue(double value) noexcept {
+    if (!IsFiniteDouble(value)) return value;
+    NumberBuffer buffer;
+    const std::u16string_view text = FormatFixed(value, U'.', buffer);
+    char ascii[sizeof buffer.text / sizeof buffer.text[0]];
+    for (std::size_t i = 0; i < text.size(); ++i)
+        ascii[i] = static_cast<char>(text[i]);
+    const char* end = ascii + text.size();
+    double shown = 0;
+    DefaultSseScope sse;
+    const auto [stop, error] = std::from_chars(ascii, end, shown);
+    if (error == std::errc::result_out_of_range) { // only ever above the double range
+        const double infinity = std::numeric_limits<double>::infinity();
+        return ascii[0] == '-' ? -infinity : infinity;
+    }
+    return shown;
+}
+
+} // namespace balohraf
