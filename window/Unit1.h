@@ -113,6 +113,7 @@ protected:
 
 private:
     void CreateReportActions();
+    void ShowContextMenu(QPoint at);
     void SetComputeEnabled(bool enabled);
     GradeReport ComputeReport() const;
     void ApplyLooks();

@@ -42,7 +42,11 @@ QString SuggestedFileName(const ReportHeading& heading) {
 QString AskPdfPath(QWidget* parent, const ReportHeading& heading) {
     // The folder of the last save, for this run only: the program keeps no more than the
     // heading between runs.
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    static QString folder = [] {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documents).exists() ? documents : QDir::homePath();
+    }();
     QFileDialog dialog(parent, QStringLiteral("Зберегти звіт у PDF"), folder,
                        QStringLiteral("Документ PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -119,6 +123,11 @@ void TForm1::SetReportPrompts(ReportPrompts prompts) {
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     // Reached from the background, the labels and the buttons; a field shows its own menu.
+    event->accept();
+    RunGuarded([&] { ShowContextMenu(event->globalPos()); });
+}
+
+void TForm1::ShowContextMenu(QPoint at) {
     if (!menu_) {
         menu_ = new QMenu(this);
         menu_->setObjectName(QStringLiteral("ReportMenu"));
@@ -131,8 +140,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
         menu_->addSeparator();
         menu_->addAction(Action(ReportCommand::Help));
     }
-    menu_->popup(event->globalPos());
-    event->accept();
+    menu_->popup(at);
 }
 
 GradeReport TForm1::ComputeReport() const {
