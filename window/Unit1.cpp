@@ -8,6 +8,7 @@
 #include "number_text.h"
 #include "window_version.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -153,6 +154,7 @@ TForm1::TForm1(QWidget* parent)
     ApplyLooks();
     // Only now: setting up the layout runs no change handler.
     BindHandlers();
+    CreateReportActions();
 
     // Frame position; the outer size is fitted once the window manager has framed the window.
     const QRect outer = FitOnScreen(QRect(kOuterPosition, kOuterSize), AvailableArea());
@@ -256,7 +258,15 @@ void TForm1::CheckCounts(int field) {
     bool noneNegative = true;
     for (int grade = 1; grade <= 12; ++grade)
         noneNegative = noneNegative && !IsBelowZero(count[grade]);
-    Button(1)->setEnabled(noneNegative);
+    SetComputeEnabled(noneNegative);
+}
+
+void TForm1::SetComputeEnabled(bool enabled) {
+    Button(1)->setEnabled(enabled);
+    // The report computes as Compute does, so it is offered exactly when Compute is.
+    for (const ReportCommand command :
+         {ReportCommand::Copy, ReportCommand::SavePdf, ReportCommand::Print})
+        Action(command)->setEnabled(enabled);
 }
 
 void TForm1::StepCount(int field, double step) {
@@ -264,10 +274,15 @@ void TForm1::StepCount(int field, double step) {
     WriteField(Edit(field), numbers_.WriteGeneral(count + step));
 }
 
-void TForm1::ComputeCommand() {
+GradeCount TForm1::ReadCounts() const {
     GradeCount counts;
     for (int grade = 1; grade <= 12; ++grade)
         counts[grade - 1] = ReadCount(grade);
+    return counts;
+}
+
+void TForm1::ComputeCommand() {
+    const GradeCount counts = ReadCounts();
     // Each result is written the moment it is produced; an error stops at the failing one.
     ComputeGradeStats(counts, [this](GradeResult result, double value) {
         WriteField(Edit(Describe(result).field), numbers_.WriteFixed(value));

@@ -4,16 +4,25 @@
 // Edit1 ... Edit37, Button1 ... Button26), so that its layout and behaviour map one to one.
 #pragma once
 
+#include "grade_stats.h"
 #include "number_text.h"
+#include "report.h"
 
 #include <QColor>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
+class QContextMenuEvent;
+class QDialog;
 class QLineEdit;
+class QMenu;
+class QPrinter;
 class QPushButton;
 
 namespace Ui {
@@ -36,6 +45,19 @@ template <class Control> Control* RequireControl(const QWidget* parent, const QS
     if (!control) ThrowMissingControl(name);
     return control;
 }
+
+// What the report commands ask the user each time one runs: the heading's lines (nothing when
+// cancelled), the PDF file to write (empty when cancelled), and the printer (false when
+// cancelled). The dialogs by default; tests put their own answers in their place.
+struct ReportPrompts {
+    std::function<std::optional<ReportHeading>(QWidget* parent)> heading;
+    std::function<QString(QWidget* parent, const ReportHeading& heading)> pdfPath;
+    std::function<bool(QWidget* parent, QPrinter& printer)> printer;
+};
+
+// The commands of the window's context menu, in its order.
+enum class ReportCommand { Copy, SavePdf, Print, Help };
+inline constexpr int kReportCommandCount = 4;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -60,14 +82,40 @@ public:
     // A step button: adds step (+1 or -1) to count field `field` and writes it back.
     void StepCount(int field, double step);
 
+    // The twelve counts, grade 1 first, read from Edit1 ... Edit12 in that order as Compute
+    // reads them; throws at the first text that fails, naming it. Whatever computes from the
+    // counts reads them here.
+    GradeCount ReadCounts() const;
+
     // The commands: Button1Click and Button26Click.
     void ComputeCommand();
     void ResetCommand();
 
+    // The report commands, each computing from the counts as Compute does and showing
+    // Compute's error box where Compute would; they never read the result fields. Reached by
+    // the context menu of the window's background and by window-wide shortcuts: Ctrl+Shift+C,
+    // Ctrl+S, Ctrl+P and F1. Copy, save and print are enabled exactly while Compute is.
+    void CopyResultsCommand();
+    void SaveReportCommand();
+    void PrintReportCommand();
+    void HelpCommand();
+
+    QAction* Action(ReportCommand command) const { return actions_[int(command)]; }
+    // The context menu, made when it is first asked for; null until then.
+    QMenu* ContextMenu() const { return menu_; }
+    // The teachers' help, once HelpCommand has shown it; null until then.
+    QDialog* HelpWindow() const { return help_; }
+    void SetReportPrompts(ReportPrompts prompts);
+
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void CreateReportActions();
+    void ShowContextMenu(QPoint at);
+    void SetComputeEnabled(bool enabled);
+    GradeReport ComputeReport() const;
     void ApplyLooks();
     void BindHandlers();
     QRect AvailableArea() const;
@@ -81,6 +129,10 @@ private:
     QLineEdit* edits_[37];
     QPushButton* buttons_[26];
     bool outerSizeFitted_ = false;
+    QAction* actions_[kReportCommandCount];
+    QMenu* menu_ = nullptr;
+    QDialog* help_ = nullptr;
+    ReportPrompts prompts_;
 };
 
 } // namespace balohraf

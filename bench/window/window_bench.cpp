@@ -3,15 +3,27 @@
 //   BM_SetText25      the same 25 texts written by 25 bare QLineEdit::setText calls
 //   BM_CheckCounts    one run of a count field's change check
 //   BM_Keystroke      one typed character in a count field, key event to check done
+//   BM_ReportPdf      the report of the worked example saved as a PDF file: computed, drawn,
+//                     written (the heading's and the file's questions answered at once)
+//   BM_ContextMenuFirstShow
+//                     a right click on the background of a new window until its menu, made on
+//                     this first use, has been shown and painted; the first iteration is the
+//                     first menu of the process, which is what a user waits for
 // Run: build/<preset>/bench/window/window_bench
 #include "Unit1.h"
 #include "application.h"
 #include "error_report.h"
 #include "number_text.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +110,62 @@ void BM_Keystroke(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_Keystroke);
+
+void BM_ReportPdf(benchmark::State& state) {
+    SetUpExample();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("report.pdf");
+    balohraf::ReportPrompts prompts;
+    prompts.heading = [](QWidget*) {
+        return balohraf::ReportHeading{"Ліцей № 3", "7-А", "Математика", "12.03.2026",
+                                       "О. П. Коваленко"};
+    };
+    prompts.pdfPath = [&](QWidget*, const balohraf::ReportHeading&) { return path; };
+    form->SetReportPrompts(prompts);
+    for (auto _ : state)
+        form->SaveReportCommand();
+    if (QFileInfo(path).size() < 1000) state.SkipWithError("no PDF written");
+    form->SetReportPrompts({});
+}
+BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond);
+
+// Shows the menu of a fresh window's background, and waits for its first paint.
+double ShowFirstMenuMs(TForm1& window) {
+    QWidget* background = window.Edit(1)->parentWidget();
+    const QPoint at(350, 205);
+    QElapsedTimer clock;
+    clock.start();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, background->mapToGlobal(at));
+    QApplication::sendEvent(background, &request);
+    QMenu* menu = window.ContextMenu();
+    if (!menu || !menu->isVisible()) return -1;
+    // Polish, layout and the first paint happen on the way through the event loop.
+    QCoreApplication::processEvents();
+    menu->repaint();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    menu->close();
+    return ms;
+}
+
+void BM_ContextMenuFirstShow(benchmark::State& state) {
+    double first = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<TForm1>();
+        window->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const double ms = ShowFirstMenuMs(*window);
+        state.PauseTiming();
+        if (ms < 0) state.SkipWithError("no menu shown");
+        if (first < 0) first = ms;
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = first;
+}
+BENCHMARK(BM_ContextMenuFirstShow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

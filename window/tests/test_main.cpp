@@ -1,6 +1,9 @@
 // The window tests share one application object, set up as the program sets up its own.
 #include "application.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -11,6 +14,12 @@ int main(int argc, char** argv) {
     // place, so it would be moved; these tests give it a screen that can.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BALOHRAF_OFFSCREEN_SCREEN);
+    // What the tests keep, the report heading's lines, goes to a folder of their own, never to
+    // the user's settings.
+    QTemporaryDir settings;
+    if (!settings.isValid()) return 1;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     balohraf::TApplication app(argc, argv);
     balohraf::InitialiseApplication();
     return RUN_ALL_TESTS();

@@ -298,6 +298,11 @@ bool ProgramWindow::Click(QPoint client) {
     return Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
+bool ProgramWindow::RightClick(QPoint client) {
+    const QPoint at = ClientGeometry().topLeft() + client;
+    return Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+}
+
 std::optional<int> ProgramWindow::CloseAndWait(std::chrono::milliseconds timeout) {
     xcb_connection_t* c = server_.connection();
     xcb_client_message_event_t message{};

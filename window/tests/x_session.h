@@ -87,6 +87,7 @@ public:
     bool Type(const QString& text);
     bool Key(const QString& keys);
     bool Click(QPoint client);
+    bool RightClick(QPoint client);
 
     // Asks the window to close as a window manager would (WM_DELETE_WINDOW), then waits for
     // the program to end; returns its exit status, or nothing if it did not end normally.

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,6 +206,66 @@ TEST(XvfbWindowManager, TheFramedWindowHasTheDesignedOuterSizeOnTheScreen) {
             << "no frame drawn";
         EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
     }
+}
+
+// The clipboard of the server in one format, as a program pasting it reads it; nothing while
+// no program offers it in that format.
+std::optional<QString> ReadClipboard(const XServer& server, const QString& format) {
+    QProcess xclip;
+    xclip.start(BALOHRAF_XCLIP,
+                {"-display", server.display(), "-selection", "clipboard", "-o", "-t", format});
+    if (!xclip.waitForFinished(10000) || xclip.exitStatus() != QProcess::NormalExit ||
+        xclip.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+// Waits until the clipboard's text holds `row`.
+bool ClipboardTextHolds(const XServer& server, const QString& row) {
+    return QTest::qWaitFor(
+        [&] {
+            const std::optional<QString> text = ReadClipboard(server, "text/plain");
+            return text && text->contains(row);
+        },
+        10000);
+}
+
+TEST(XvfbClipboard, CopiedResultsPasteAsTextAndAsAnHtmlTableByShortcutMenuAndMenuKey) {
+    XServer server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    QProcessEnvironment locale;
+    locale.insert("LC_ALL", "C.UTF-8"); // a "." separator
+    ProgramWindow program(server, BALOHRAF_PROGRAM, {}, locale);
+    ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
+    program.Activate();
+    for (const char* count : {"0", "0", "1", "2", "3", "5", "6", "4", "3", "3", "2", "1"}) {
+        ASSERT_TRUE(program.Type(count));
+        ASSERT_TRUE(program.Key("Tab"));
+    }
+    ASSERT_TRUE(program.Key("ctrl+shift+c"));
+    ASSERT_TRUE(ClipboardTextHolds(server, "середній бал\t7.37\n"));
+    const QString text = *ReadClipboard(server, "text/plain");
+    EXPECT_TRUE(text.startsWith("показник\tзначення\nкількість учнів, бал 1\t0\n"));
+    EXPECT_TRUE(text.endsWith("коефіцієнт якості\t0.46\n"));
+    EXPECT_EQ(text.count('\n'), 1 + 12 + 25);
+    const std::optional<QString> html = ReadClipboard(server, "text/html");
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->contains("<table"));
+    EXPECT_EQ(html->count("<tr>"), 1 + 12 + 25);
+    EXPECT_TRUE(html->contains("<td>середній бал</td><td align=\"right\">7.37</td>"));
+
+    // The menu of the window's background, its first item; then the menu key on a button.
+    ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // grade 1's "+1": "1"
+    ASSERT_TRUE(program.RightClick({60, 420}));
+    ASSERT_TRUE(program.Key("Down"));
+    ASSERT_TRUE(program.Key("Return"));
+    EXPECT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 1\t1\n"));
+    ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // "2", and the focus on the button
+    for (const char* key : {"Menu", "Down", "Return"})
+        ASSERT_TRUE(program.Key(key));
+    EXPECT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 1\t2\n"));
+
+    EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+// The window's report commands: copy the results, save the report as a PDF, print it, and
+// the teachers' help; with the context menu and the shortcuts that reach them.
+#include "Unit1.h"
+
+#include "error_report.h"
+#include "help.h"
+#include "report.h"
+#include "report_heading.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace balohraf {
+
+namespace {
+
+// A name for the file from the heading's lines: "Звіт 7-А Математика 12.03.2026.pdf".
+QString SuggestedFileName(const ReportHeading& heading) {
+    QStringList parts{QStringLiteral("Звіт")};
+    for (const QString& line : {heading.group, heading.subject, heading.date})
+        if (!line.trimmed().isEmpty()) parts << line.simplified();
+    QString name = parts.join(u' ');
+    for (const QChar forbidden : {u'/', u'\\', u':'})
+        name.replace(forbidden, u'-');
+    return name + QStringLiteral(".pdf");
+}
+
+QString AskPdfPath(QWidget* parent, const ReportHeading& heading) {
+    // The folder of the last save, for this run only: the program keeps no more than the
+    // heading between runs.
+    static QString folder = [] {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documents).exists() ? documents : QDir::homePath();
+    }();
+    QFileDialog dialog(parent, QStringLiteral("Зберегти звіт у PDF"), folder,
+                       QStringLiteral("Документ PDF (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(SuggestedFileName(heading));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString path = dialog.selectedFiles().constFirst();
+    folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+bool AskPrinter(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Друкувати звіт"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PrintReport(QPrinter& printer, const GradeReport& report, const ReportHeading& heading) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString target =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        throw std::runtime_error(
+            QStringLiteral("Не вдалося надрукувати звіт: принтер «%1» недоступний")
+                .arg(target)
+                .toStdString());
+    }
+    // The page is laid out with its own margins, wider than a printer's unprintable edge.
+    PaintReport(painter, printer.paperRect(QPrinter::DevicePixel), report, heading);
+    painter.end();
+}
+
+} // namespace
+
+void TForm1::CreateReportActions() {
+    const struct {
+        const char* text;
+        QKeySequence shortcut;
+        const char* description;
+        void (TForm1::*command)();
+    } commands[kReportCommandCount] = {
+        {"Копіювати результати", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+         "Копіює кількості й результати таблицею, яку можна вставити в текстовий документ чи "
+         "електронну таблицю",
+         &TForm1::CopyResultsCommand},
+        {"Зберегти звіт у PDF…", QKeySequence(Qt::CTRL | Qt::Key_S),
+         "Зберігає звіт на одній сторінці A4 з таблицями й діаграмами у файл PDF",
+         &TForm1::SaveReportCommand},
+        {"Друкувати звіт…", QKeySequence(Qt::CTRL | Qt::Key_P), "Друкує звіт на одній сторінці A4",
+         &TForm1::PrintReportCommand},
+        {"Довідка", QKeySequence(Qt::Key_F1),
+         "Показує довідку: поля, рівні, округлення, повідомлення про помилки й клавіші",
+         &TForm1::HelpCommand},
+    };
+    for (int i = 0; i < kReportCommandCount; ++i) {
+        auto* action = new QAction(QString::fromUtf8(commands[i].text), this);
+        action->setShortcut(commands[i].shortcut);
+        // Window-wide; a field still takes the keys it uses itself (Ctrl+C, Ctrl+V).
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        action->setStatusTip(QString::fromUtf8(commands[i].description));
+        action->setWhatsThis(action->statusTip());
+        const auto command = commands[i].command;
+        connect(action, &QAction::triggered, this,
+                [this, command] { RunGuarded([&] { (this->*command)(); }); });
+        addAction(action);
+        actions_[i] = action;
+    }
+}
+
+void TForm1::SetReportPrompts(ReportPrompts prompts) {
+    prompts_ = std::move(prompts);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    // Reached from the background, the labels and the buttons; a field shows its own menu.
+    event->accept();
+    RunGuarded([&] { ShowContextMenu(event->globalPos()); });
+}
+
+void TForm1::ShowContextMenu(QPoint at) {
+    if (!menu_) {
+        menu_ = new QMenu(this);
+        menu_->setObjectName(QStringLiteral("ReportMenu"));
+        menu_->setAccessibleName(QStringLiteral("Звіт і довідка"));
+        menu_->setAccessibleDescription(
+            QStringLiteral("Копіювання результатів, звіт у PDF, друк і довідка"));
+        menu_->addAction(Action(ReportCommand::Copy));
+        menu_->addAction(Action(ReportCommand::SavePdf));
+        menu_->addAction(Action(ReportCommand::Print));
+        menu_->addSeparator();
+        menu_->addAction(Action(ReportCommand::Help));
+    }
+    menu_->popup(at);
+}
+
+GradeReport TForm1::ComputeReport() const {
+    return GradeReport(ReadCounts(), Numbers());
+}
+
+void TForm1::CopyResultsCommand() {
+    const GradeReport report = ComputeReport();
+    QApplication::clipboard()->setMimeData(ReportMimeData(report).release());
+}
+
+void TForm1::SaveReportCommand() {
+    const GradeReport report = ComputeReport();
+    const std::optional<ReportHeading> heading =
+        prompts_.heading ? prompts_.heading(this) : AskReportHeading(this);
+    if (!heading) return;
+    const QString path =
+        prompts_.pdfPath ? prompts_.pdfPath(this, *heading) : AskPdfPath(this, *heading);
+    if (path.isEmpty()) return;
+    WriteReportPdf(path, report, *heading);
+}
+
+void TForm1::PrintReportCommand() {
+    const GradeReport report = ComputeReport();
+    const std::optional<ReportHeading> heading =
+        prompts_.heading ? prompts_.heading(this) : AskReportHeading(this);
+    if (!heading) return;
+    // Print Support is set up only here, when a teacher first prints, not at start-up.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setDocName(QStringLiteral("Аналіз результатів контрольної роботи"));
+    printer.setCreator(QStringLiteral("Балограф"));
+    const bool accepted =
+        prompts_.printer ? prompts_.printer(this, printer) : AskPrinter(this, printer);
+    if (!accepted) return;
+    PrintReport(printer, report, *heading);
+}
+
+void TForm1::HelpCommand() {
+    if (!help_) help_ = CreateHelpWindow(this);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+} // namespace balohraf

@@ -1,0 +1,50 @@
+// The small dialog that asks for the optional lines of a report's heading before it is saved
+// or printed, and the last answers it keeps for the next report: the one thing the program
+// keeps between runs, in ~/.config/balohraf/balohraf.conf.
+#pragma once
+
+#include "report.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <array>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace balohraf {
+
+// The lines the last filled-in dialog gave, and `today` as the date, which is never kept.
+ReportHeading RememberedHeading(const QDate& today);
+
+// Keeps the lines of `heading` but its date for the next report. Writes nothing when every
+// line is empty and nothing is kept yet, so a dialog left empty leaves no file behind.
+void RememberHeading(const ReportHeading& heading);
+
+// The date as the heading shows it by default: 12.03.2026.
+QString HeadingDate(const QDate& date);
+
+class ReportHeadingDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The fields, in their order on the dialog.
+    enum Line { School, Group, Subject, Date, Teacher };
+
+    ReportHeadingDialog(const ReportHeading& initial, QWidget* parent = nullptr);
+
+    ReportHeading Heading() const;
+    QLineEdit* Field(Line line) const { return fields_[line]; }
+    QPushButton* OkButton() const { return ok_; }
+
+private:
+    std::array<QLineEdit*, 5> fields_;
+    QPushButton* ok_;
+};
+
+// Asks for the heading, starting from the remembered lines and today's date; remembers the
+// answer and returns it, or nothing when the dialog is cancelled.
+std::optional<ReportHeading> AskReportHeading(QWidget* parent);
+
+} // namespace balohraf
