@@ -30,7 +30,7 @@ QString FromUtf8(std::string_view text) {
 }
 
 QString CountCaption(int grade) {
-    return QStringLiteral("кількість учнів, бал %1").arg(grade);
+    return FromUtf8(kGradeCountCaptions[grade - 1]);
 }
 
 constexpr GradeResult GradeShare(int grade) {
