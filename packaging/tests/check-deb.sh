@@ -78,6 +78,9 @@ done
 for plugin in qt6-qpa-plugins libqt6svg6; do
     dependency "$plugin" || fail "Depends lacks $plugin"
 done
+# Qt's own texts in Ukrainian; the window works without them, in English there.
+tr ',' '\n' <<<"$(field Recommends)" | grep -qx ' *qt6-translations-l10n *' ||
+    fail "Recommends lacks qt6-translations-l10n: $(field Recommends)"
 
 "$dpkg_deb" --contents "$deb" >"$work/contents"
 awk '{print $6}' "$work/contents" | grep -v -E '^\./(usr(/.*)?)?$' >"$work/outside" &&
