@@ -1,7 +1,9 @@
-# Configures the project into a scratch directory the way a developer machine or scripts/run
-# does, and fails when the project's own files look for more than that configuration needs:
-# a plain configure needs the compiler, Qt, libxlsxwriter (through pkg-config) and GoogleTest;
-# the app preset the same without GoogleTest.
+# Configures the project into a scratch directory the way a developer machine, scripts/run or
+# a package build does, and fails when the project's own files look for more than that
+# configuration needs: a plain configure needs the compiler, Qt, libxlsxwriter (through
+# pkg-config), GoogleTest and gzip (for the changelog); the app preset the same without
+# GoogleTest; the package preset the app preset's and what makes the man pages (help2man,
+# dpkg-parsechangelog for the release date) and reads the hardening flags (dpkg-buildflags).
 #
 #   cmake -DSOURCE=<dir> -DSCRATCH=<dir> -DGENERATOR=<gen> -DCXX=<compiler> -P check_configure.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -12,9 +14,9 @@ foreach(variable SOURCE SCRATCH GENERATOR CXX)
     endif()
 endforeach()
 
-# configure(NAME <name> PACKAGES <allowed> ... ARGS <cmake arguments> ...)
+# configure(NAME <name> PACKAGES <allowed> ... PROGRAMS <allowed> ... ARGS <cmake arguments> ...)
 function(configure)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "PACKAGES;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "PACKAGES;PROGRAMS;ARGS")
     set(dir ${SCRATCH}/${arg_NAME})
     file(REMOVE_RECURSE ${dir})
     file(MAKE_DIRECTORY ${SCRATCH})
@@ -51,6 +53,9 @@ function(configure)
         if(command STREQUAL "find_package" AND what IN_LIST arg_PACKAGES)
             continue()
         endif()
+        if(command STREQUAL "find_program" AND what IN_LIST arg_PROGRAMS)
+            continue()
+        endif()
         if(command MATCHES "^pkg_")
             # Allowed when one of its modules is.
             string(JSON count LENGTH "${line}" args)
@@ -72,9 +77,11 @@ function(configure)
         list(JOIN looked_up "\n  " text)
         message(SEND_ERROR "${arg_NAME}: looked for what this configuration must not need:\n  ${text}")
     else()
-        message(STATUS "${arg_NAME}: looked for nothing beyond ${arg_PACKAGES}")
+        message(STATUS "${arg_NAME}: looked for nothing beyond ${arg_PACKAGES} ${arg_PROGRAMS}")
     endif()
 endfunction()
 
-configure(NAME plain PACKAGES Qt6 GTest PkgConfig xlsxwriter ARGS -S ${SOURCE})
-configure(NAME app PACKAGES Qt6 PkgConfig xlsxwriter ARGS --preset app)
+configure(NAME plain PACKAGES Qt6 GTest PkgConfig xlsxwriter PROGRAMS gzip ARGS -S ${SOURCE})
+configure(NAME app PACKAGES Qt6 PkgConfig xlsxwriter PROGRAMS gzip ARGS --preset app)
+configure(NAME package PACKAGES Qt6 PkgConfig xlsxwriter
+          PROGRAMS gzip help2man dpkg-parsechangelog dpkg-buildflags ARGS --preset package)
