@@ -25,6 +25,23 @@ constexpr std::array<ReadOrder, 12> kReadOrders{
     kNinthBeforeEighth,                               // Edit12Change
 };
 
+// The step buttons of one grade's column: "+1" and "-1".
+struct StepButtons {
+    int plus, minus;
+};
+constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
+                                                    {10, 8},
+                                                    {16, 17},
+                                                    {7, 9},
+                                                    {18, 11},
+                                                    {2, 23},
+                                                    {22, 24},
+                                                    {12, 19},
+                                                    {3, 13},
+                                                    {4, 21},
+                                                    {14, 20},
+                                                    {15, 25}}};
+
 constexpr std::array<FieldColour, kFieldCount> InitialColours() {
     std::array<FieldColour, kFieldCount> colours{};
     for (int n = 1; n <= kFieldCount; ++n)

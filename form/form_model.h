@@ -27,23 +27,6 @@ inline constexpr int kButtonCount = 26; // Button1 ... Button26
 inline constexpr int kComputeButton = 1;
 inline constexpr int kResetButton = 26;
 
-// The step buttons of one grade's column: "+1" and "-1".
-struct StepButtons {
-    int plus, minus;
-};
-inline constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
-                                                           {10, 8},
-                                                           {16, 17},
-                                                           {7, 9},
-                                                           {18, 11},
-                                                           {2, 23},
-                                                           {22, 24},
-                                                           {12, 19},
-                                                           {3, 13},
-                                                           {4, 21},
-                                                           {14, 20},
-                                                           {15, 25}}};
-
 // What the model tells its view. Each call is made synchronously, in the middle of the
 // handler that causes it; ShowError in particular may keep the handler waiting (a modal box),
 // and the handler goes on from where it was once it returns.

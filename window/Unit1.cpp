@@ -16,12 +16,11 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -80,51 +79,17 @@ std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-// A write from code: one that leaves the text as it is does nothing at all (no change
-// handler, selection and cursor kept); one that changes it runs the field's change handler
-// before it returns.
-void WriteField(QLineEdit* field, std::u16string_view text) {
-    if (View(field->text()) == text) return;
-    field->setText(QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
+QColor Rendering(FieldColour colour) {
+    switch (colour) {
+    case FieldColour::Red:
+        return clRed;
+    case FieldColour::Black:
+        return clBlack;
+    case FieldColour::None:
+        return clNoneRendering;
+    }
+    return clBlack;
 }
-
-// The order, by grade, in which the change handler of each count field reads the twelve
-// counts; it decides which text is named when several fail.
-using ReadOrder = std::array<std::uint8_t, 12>;
-constexpr ReadOrder kNinthBeforeSeventh{2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12};
-constexpr ReadOrder kNinthBeforeEighth{2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12};
-constexpr ReadOrder kInGradeOrder{2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr std::array<ReadOrder, 12> kReadOrders{
-    kNinthBeforeSeventh,                              // Edit1Change
-    kNinthBeforeSeventh,                              // Edit2Change
-    ReadOrder{2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12}, // Edit3Change
-    ReadOrder{2, 1, 3, 9, 4, 5, 6, 7, 8, 10, 11, 12}, // Edit4Change
-    ReadOrder{2, 1, 3, 4, 9, 5, 6, 7, 8, 10, 11, 12}, // Edit5Change
-    kNinthBeforeEighth,                               // Edit6Change
-    kNinthBeforeEighth,                               // Edit7Change
-    kInGradeOrder,                                    // Edit8Change
-    kInGradeOrder,                                    // Edit9Change
-    kInGradeOrder,                                    // Edit10Change
-    kInGradeOrder,                                    // Edit11Change
-    kNinthBeforeEighth,                               // Edit12Change
-};
-
-// The step buttons of each grade's column: "+1" at row 56, "-1" at row 80.
-struct StepButtons {
-    int plus, minus;
-};
-constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
-                                                    {10, 8},
-                                                    {16, 17},
-                                                    {7, 9},
-                                                    {18, 11},
-                                                    {2, 23},
-                                                    {22, 24},
-                                                    {12, 19},
-                                                    {3, 13},
-                                                    {4, 21},
-                                                    {14, 20},
-                                                    {15, 25}}};
 
 } // namespace
 
@@ -144,13 +109,15 @@ QRect FitOnScreen(const QRect& outer, const QRect& available) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), numbers_(LocaleNumberText(locale())) {
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()),
+      model_(*this, LocaleNumberText(locale())) {
     ui_->setupUi(this);
-    for (int i = 0; i < 37; ++i)
+    for (int i = 0; i < kFieldCount; ++i)
         edits_[i] = RequireControl<QLineEdit>(ui_->client, QStringLiteral("Edit%1").arg(i + 1));
-    for (int i = 0; i < 26; ++i)
+    for (int i = 0; i < kButtonCount; ++i)
         buttons_[i] =
             RequireControl<QPushButton>(ui_->client, QStringLiteral("Button%1").arg(i + 1));
+    LoadTexts(kFieldCount); // as designed
     ApplyLooks();
     // Only now: setting up the layout runs no change handler.
     BindHandlers();
@@ -221,7 +188,7 @@ void TForm1::ApplyLooks() {
     for (int n = 1; n <= 37; ++n) {
         QLineEdit* e = Edit(n);
         ApplyLook(e, n == 37 ? total : field);
-        SetFieldColor(e, n <= 32 ? clBlack : clNoneRendering);
+        SetFieldColor(e, Rendering(model_.Colour(n)));
         // Two pixels more for the text: "100.00" fits a 33-pixel share field.
         e->setTextMargins(-1, 0, -1, 0);
     }
@@ -231,34 +198,50 @@ void TForm1::ApplyLooks() {
 
 void TForm1::BindHandlers() {
     for (int n = 1; n <= 12; ++n)
-        connect(Edit(n), &QLineEdit::textChanged, this,
-                [this, n] { RunGuarded([&] { CheckCounts(n); }); });
-    for (int grade = 1; grade <= 12; ++grade) {
-        const StepButtons& b = kStepButtons[grade - 1];
-        connect(Button(b.plus), &QPushButton::clicked, this,
-                [this, grade] { RunGuarded([&] { StepCount(grade, +1); }); });
-        connect(Button(b.minus), &QPushButton::clicked, this,
-                [this, grade] { RunGuarded([&] { StepCount(grade, -1); }); });
-    }
-    connect(Button(1), &QPushButton::clicked, this,
-            [this] { RunGuarded([&] { ComputeCommand(); }); });
-    connect(Button(26), &QPushButton::clicked, this,
-            [this] { RunGuarded([&] { ResetCommand(); }); });
+        connect(Edit(n), &QLineEdit::textChanged, this, [this, n](const QString& text) {
+            if (writing_) return;
+            RunGuarded([&] {
+                LoadTexts(12);
+                model_.Changed(n, View(text));
+            });
+        });
+    for (int n = 1; n <= kButtonCount; ++n)
+        connect(Button(n), &QPushButton::clicked, this, [this, n] {
+            RunGuarded([&] {
+                LoadTexts(kFieldCount);
+                model_.Pressed(n);
+            });
+        });
 }
 
-double TForm1::ReadCount(int grade) const {
-    return numbers_.ParseCount(View(Edit(grade)->text()));
+void TForm1::LoadTexts(int last) const {
+    for (int n = 1; n <= last; ++n) {
+        const QString shown = Edit(n)->text();
+        if (model_.Text(n) != View(shown)) model_.Load(n, View(shown));
+    }
+}
+
+void TForm1::TextWritten(int field, std::u16string_view text) {
+    const QScopedValueRollback quiet(writing_, true);
+    Edit(field)->setText(
+        QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
+}
+
+void TForm1::ColourChanged(int field, FieldColour colour) {
+    SetFieldColor(Edit(field), Rendering(colour));
+}
+
+void TForm1::ComputeEnabledChanged(bool enabled) {
+    SetComputeEnabled(enabled);
+}
+
+void TForm1::ShowError(std::u16string_view message) {
+    ReportError(message);
 }
 
 void TForm1::CheckCounts(int field) {
-    std::array<double, 13> count; // by grade
-    for (const int grade : kReadOrders[field - 1])
-        count[grade] = ReadCount(grade);
-    SetFieldColor(Edit(field), IsBelowZero(count[field]) ? clRed : clBlack);
-    bool noneNegative = true;
-    for (int grade = 1; grade <= 12; ++grade)
-        noneNegative = noneNegative && !IsBelowZero(count[grade]);
-    SetComputeEnabled(noneNegative);
+    LoadTexts(12);
+    model_.CheckCounts(field);
 }
 
 void TForm1::SetComputeEnabled(bool enabled) {
@@ -270,35 +253,27 @@ void TForm1::SetComputeEnabled(bool enabled) {
 }
 
 void TForm1::StepCount(int field, double step) {
-    const double count = ReadCount(field);
-    WriteField(Edit(field), numbers_.WriteGeneral(count + step));
+    LoadTexts(12);
+    model_.StepCount(field, step);
 }
 
 GradeCount TForm1::ReadCounts() const {
-    GradeCount counts;
-    for (int grade = 1; grade <= 12; ++grade)
-        counts[grade - 1] = ReadCount(grade);
-    return counts;
+    LoadTexts(12);
+    return model_.ReadCounts();
 }
 
 void TForm1::ComputeCommand() {
-    const GradeCount counts = ReadCounts();
-    // Each result is written the moment it is produced; an error stops at the failing one.
-    ComputeGradeStats(counts, [this](GradeResult result, double value) {
-        WriteField(Edit(Describe(result).field), numbers_.WriteFixed(value));
-    });
+    LoadTexts(kFieldCount);
+    model_.Compute();
 }
 
 void TForm1::ResetCommand() {
-    const std::u16string zero = numbers_.WriteGeneral(0);
-    // Each count field that changes is checked during its write, seeing the fields before it
-    // already reset and the later ones not yet.
-    for (int n = 1; n <= 37; ++n)
-        WriteField(Edit(n), zero);
+    LoadTexts(kFieldCount);
+    model_.Reset();
 }
 
 bool TForm1::event(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) numbers_ = LocaleNumberText(locale());
+    if (event->type() == QEvent::LocaleChange) model_.SetNumbers(LocaleNumberText(locale()));
     if (event->type() == QEvent::WindowActivate && !outerSizeFitted_) {
         outerSizeFitted_ = true;
         FitOuterSize();

@@ -1,9 +1,12 @@
 // The main window Form1: the twelve count fields with their step buttons, the 25 result
 // fields and the two commands.
+// What the form does lives in its FormModel; the window shows the model's state, hands it the
+// user's changes and clicks, and puts up the error boxes it asks for.
 // Form, unit and controls keep the names of the design they were made from (TForm1, Unit1,
 // Edit1 ... Edit37, Button1 ... Button26), so that its layout and behaviour map one to one.
 #pragma once
 
+#include "form_model.h"
 #include "grade_stats.h"
 #include "number_text.h"
 #include "report.h"
@@ -59,7 +62,7 @@ struct ReportPrompts {
 enum class ReportCommand { Copy, SavePdf, Print, Help };
 inline constexpr int kReportCommandCount = 4;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private FormView {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -72,8 +75,8 @@ public:
     static QColor FieldColor(const QLineEdit* field);
     // Number text the fields are read and written with: the decimal separator of the form's
     // locale, read again on each change of the locale; SetNumbers overrides it until then.
-    NumberText Numbers() const { return numbers_; }
-    void SetNumbers(NumberText numbers) { numbers_ = numbers; }
+    NumberText Numbers() const { return model_.Numbers(); }
+    void SetNumbers(NumberText numbers) { model_.SetNumbers(numbers); }
     static void SetFieldColor(QLineEdit* field, const QColor& colour);
 
     // Count entry. CheckCounts(n) is Edit<n>Change: it runs on every change of the text of
@@ -121,11 +124,21 @@ private:
     QRect AvailableArea() const;
     void FitOuterSize();
 
-    // The count of grade (= count field) g as a double, or throws.
-    double ReadCount(int grade) const;
+    // What the model tells the window.
+    void TextWritten(int field, std::u16string_view text) override;
+    void ColourChanged(int field, FieldColour colour) override;
+    void ComputeEnabledChanged(bool enabled) override;
+    void ShowError(std::u16string_view message) override;
+
+    // Gives the model the texts of Edit1 ... Edit<last> that it does not have yet: a text set
+    // while the field's signals were blocked reached it by no event.
+    void LoadTexts(int last) const;
 
     std::unique_ptr<Ui::TForm1> ui_;
-    NumberText numbers_;
+    // Mutable: reading the counts first brings the model up to the texts the fields show.
+    mutable FormModel model_;
+    // Set while the model's own write is put into a field, whose change it then checks itself.
+    bool writing_ = false;
     QLineEdit* edits_[37];
     QPushButton* buttons_[26];
     bool outerSizeFitted_ = false;

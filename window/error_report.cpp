@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "errors.h"
+#include "form_model.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -75,19 +76,7 @@ void ReportError(std::u16string_view message) noexcept {
 }
 
 void ReportCurrentException() noexcept {
-    try {
-        throw;
-    } catch (const StatsError& error) {
-        ReportError(error.message());
-    } catch (const std::bad_alloc&) {
-        ReportError(u"Out of memory");
-    } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
-        ReportError(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                        std::size_t(text.size())));
-    } catch (...) {
-        ReportError(u"Unexpected error");
-    }
+    ReportCurrentError([](std::u16string_view message) { ReportError(message); });
 }
 
 } // namespace balohraf
