@@ -120,6 +120,22 @@ TEST_F(FormModelTest, EachStepButtonWritesItsFieldThenChecksIt) {
     }
 }
 
+// Reads and writes follow the model's number text: a decimal comma here.
+TEST_F(FormModelTest, StepsComputeAndResetUseTheModelsSeparator) {
+    model.SetNumbers(NumberText(U','));
+    Load(7, "2,5");
+    model.Pressed(22); // Edit7's "+1"
+    Load(9, "2.5");
+    model.Pressed(kComputeButton);
+    Load(9, "1");
+    model.Pressed(kComputeButton);
+    Events events = Take();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "Edit7 = 3,5");
+    EXPECT_EQ(events[1], NotANumber("2.5"));
+    EXPECT_EQ(events[2], "Edit13 = 0,00"); // the first share: nobody got a 1
+}
+
 TEST_F(FormModelTest, AWriteThatLeavesTheTextAsItIsDoesNothing) {
     // A check of Edit7 would fail on Edit2; none runs.
     Load(2, "two");
