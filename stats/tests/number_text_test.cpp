@@ -100,6 +100,7 @@ TEST(FixedValue, IsTheNearestDoubleToTheText) {
     }
 }
 
+#if BALOHRAF_X87_CALLER_TESTS
 TEST(FixedValue, KeepsTheCallersFloatingPointState) {
     for (const CallerEnvironment& environment : kCallerEnvironments) {
         double third = 0, tiny = 0, big = 0;
@@ -114,6 +115,8 @@ TEST(FixedValue, KeepsTheCallersFloatingPointState) {
         EXPECT_EQ(big, 12300) << environment.name;
     }
 }
+
+#endif
 
 TEST(FormatGeneral, FifteenSignificantDigits) {
     const FormatCase cases[] = {
@@ -249,6 +252,7 @@ TEST(DecimalSeparator, OnlyOneCharacterCounts) {
     }
 }
 
+#if BALOHRAF_X87_CALLER_TESTS
 std::uint16_t ControlWord() {
     std::uint16_t cw;
     asm volatile("fnstcw %0" : "=m"(cw));
@@ -300,6 +304,7 @@ TEST(NumberText, OneScopeAroundManyCalls) {
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(after, doublePrecision);
 }
+#endif
 
 } // namespace
 } // namespace balohraf
