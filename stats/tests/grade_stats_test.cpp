@@ -102,6 +102,8 @@ TEST(GradeStats, CollectsAllResults) {
     EXPECT_THROW(ComputeAllGradeResults(GradeCount{}), ArithmeticError);
 }
 
+// feenableexcept is glibc's.
+#if defined(__GLIBC__)
 // Faults are found without traps: a caller that enabled them gets errors, not a signal.
 TEST(GradeStats, WorksWithTrapsEnabledAndRestoresThem) {
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -116,6 +118,7 @@ TEST(GradeStats, WorksWithTrapsEnabledAndRestoresThem) {
     EXPECT_EQ(enabled, traps ? FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW : 0);
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
+#endif
 
 TEST(GradeStats, KeysAreStable) {
     EXPECT_EQ(GradeResultKey(GradeResult::GradeShare1), "grade_share_1");
