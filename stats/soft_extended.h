@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
@@ -37,6 +38,14 @@ constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) noexcept {
 // (hi:lo) / d with hi < d, so that the quotient fits 64 bits; the remainder in `rest`.
 constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                std::uint64_t& rest) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The unit's own 128/64 division, several times faster than the library's 128/128 one.
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t q;
+        asm("divq %4" : "=a"(q), "=d"(rest) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+        return q;
+    }
+#endif
 #if defined(__SIZEOF_INT128__)
     const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
     rest = static_cast<std::uint64_t>(n % d);
