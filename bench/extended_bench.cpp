@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,13 @@ void Cycle(benchmark::State& state, const std::vector<Item>& items, Run run) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// Throws the output away, as the batch benchmark's own does.
+class Discard : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
 
 std::vector<std::u16string> Texts(std::vector<std::string> texts) {
     std::vector<std::u16string> out;
@@ -99,10 +108,11 @@ void RegisterExtendedBenchmarks() {
     benchmark::RegisterBenchmark(Name("batch_4096_classes").c_str(), [](benchmark::State& state) {
         for (auto _ : state) {
             std::istringstream in(batch);
-            std::ostringstream out, err;
+            Discard discard;
+            std::ostream out(&discard);
+            std::ostringstream err;
             if (cli::RunBatch(in, out, err, NumberText(kSeparator)) != 0)
                 state.SkipWithError("RunBatch reported a failed line");
-            benchmark::DoNotOptimize(out.str().size());
         }
         state.counters["classes_per_s"] = benchmark::Counter(
             4096.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
