@@ -10,13 +10,17 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
 namespace balohraf {
 
 namespace soft_detail {
+
+// BALOHRAF_SOFT_PORTABLE_128 keeps to the plain C++ forms below, as a compiler without a
+// 128-bit integer (MSVC) builds them, so that a test can hold them to the unit as well.
+#if defined(__SIZEOF_INT128__) && !defined(BALOHRAF_SOFT_PORTABLE_128)
+#define BALOHRAF_SOFT_INT128 1
+#else
+#define BALOHRAF_SOFT_INT128 0
+#endif
 
 // An unsigned 128-bit integer: the compiler's where it has one, two halves otherwise.
 struct U128 {
@@ -24,7 +28,7 @@ struct U128 {
 };
 
 constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) noexcept {
-#if defined(__SIZEOF_INT128__)
+#if BALOHRAF_SOFT_INT128
     const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
     return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 #else
@@ -38,7 +42,7 @@ constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) noexcept {
 // (hi:lo) / d with hi < d, so that the quotient fits 64 bits; the remainder in `rest`.
 constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
                                std::uint64_t& rest) noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && BALOHRAF_SOFT_INT128
     // The unit's own 128/64 division, several times faster than the library's 128/128 one.
     if (!std::is_constant_evaluated()) {
         std::uint64_t q;
@@ -46,7 +50,7 @@ constexpr std::uint64_t Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t
         return q;
     }
 #endif
-#if defined(__SIZEOF_INT128__)
+#if BALOHRAF_SOFT_INT128
     const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
     rest = static_cast<std::uint64_t>(n % d);
     return static_cast<std::uint64_t>(n / d);
