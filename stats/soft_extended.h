@@ -208,7 +208,8 @@ public:
     // Rounded to double as a store does: one rounding, to nearest even, subnormals included;
     // beyond the double range infinity.
     constexpr double ToDouble() const noexcept;
-    // Rounded to an integer, ties to even, as fistp does; for |x| < 2^63.
+    // Rounded to an integer, ties to even, as fistp does; for |x| < 2^63 (what rounds to +2^63
+    // gives -2^63, as the unit's out-of-range result).
     constexpr std::int64_t RoundToInt64() const noexcept;
 
 private:
@@ -404,8 +405,9 @@ constexpr std::int64_t SoftExtended::RoundToInt64() const noexcept {
         const std::uint64_t half = 1ULL << (-e - 1);
         magnitude = kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
     }
-    return Negative() ? -static_cast<std::int64_t>(magnitude)
-                      : static_cast<std::int64_t>(magnitude);
+    // In unsigned arithmetic: just below 2^63 rounds to 2^63, which as -2^63 is in range and as
+    // +2^63 is not, where the unit stores its "integer indefinite", the same bits.
+    return static_cast<std::int64_t>(Negative() ? 0 - magnitude : magnitude);
 }
 
 } // namespace balohraf

@@ -180,6 +180,16 @@ TEST(SoftExtendedAgainstX87, FromDoubleAndIntegers) {
 
 // Rounding to a 64-bit integer as fistp does, ties to even, for |x| < 2^63.
 TEST(SoftExtendedAgainstX87, RoundToInteger) {
+    const auto fistp = [](long double x) {
+        std::int64_t n;
+        asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
+        return n;
+    };
+    // 2^63 - 1/2, either sign, rounds to the even 2^63: -2^63, or out of range for +2^63.
+    for (const std::uint16_t signExponent : {0x403D, 0xC03D}) {
+        const Encoding justBelow{static_cast<std::uint16_t>(signExponent), ~0ULL};
+        EXPECT_EQ(Soft(justBelow).RoundToInt64(), fistp(Hard(justBelow))) << Show(justBelow);
+    }
     Random r(8);
     int mismatches = 0;
     for (std::uint64_t i = 0, n = Operations(); i < n && mismatches < 10; ++i) {
@@ -188,8 +198,7 @@ TEST(SoftExtendedAgainstX87, RoundToInteger) {
         if (r.Below(3) == 0) a.significand |= 0x8000'0000'0000'0000 >> (r.Below(63) + 1);
         const long double x = Hard(a);
         if (!(x < 0x1p63L && x > -0x1p63L)) continue;
-        std::int64_t expected;
-        asm("fistpll %0" : "=m"(expected) : "t"(x) : "st");
+        const std::int64_t expected = fistp(x);
         const std::int64_t actual = Soft(a).RoundToInt64();
         if (expected == actual) continue;
         ++mismatches;
