@@ -61,6 +61,7 @@ inline bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 // The x87 state a caller may leave behind when it calls into the core.
 inline std::uint16_t ControlWord() {
     std::uint16_t word;
@@ -144,5 +145,7 @@ template <class Call> void InCallerState(int variant, Call&& call) {
                    ", flags " + std::to_string(flags) + " -> " + std::to_string(flagsAfter) +
                    ", MXCSR " + std::to_string(mxcsr) + " -> " + std::to_string(mxcsrAfter));
 }
+
+#endif
 
 } // namespace balohraf::fuzz

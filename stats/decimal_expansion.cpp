@@ -5,7 +5,6 @@
 #include "power_of_ten.h"
 
 #include <bit>
-#include <cmath>
 
 namespace balohraf {
 
@@ -20,10 +19,14 @@ int BinaryExponent(double value) noexcept {
 }
 
 // Rounds to the nearest integer, ties to even (the guarded rounding mode); |x| < 2^63.
-std::int64_t RoundToInteger(long double x) noexcept {
+std::int64_t RoundToInteger(Extended x) noexcept {
+#if BALOHRAF_HARDWARE_EXTENDED
     std::int64_t n;
     asm("fistpll %0" : "=m"(n) : "t"(x) : "st");
     return n;
+#else
+    return x.RoundToInt64();
+#endif
 }
 
 // The first `count` of the 18 digits of n < 10^18; the divisions by constants are cheap.
@@ -46,7 +49,7 @@ DecimalInteger ExpandInteger(double value) noexcept {
     // floor(e2 * log10(2)) + 1 with log10(2) ~ 19728 / 65536, which is one off for a few
     // exponents either way. (The shift of a negative product is arithmetic: a floor.)
     int e0 = ((e2 * 19728) >> 16) + 1;
-    const long double magnitude = std::fabs(OnExtendedUnit(value));
+    const Extended magnitude = Abs(OnExtendedUnit(value));
     // x < 10^18.31 < 2^63 whatever the estimate.
     std::int64_t n = RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - e0));
     if (n < 100'000'000'000'000'000) {
@@ -56,7 +59,7 @@ DecimalInteger ExpandInteger(double value) noexcept {
         n = RoundToInteger(ScaleByPowerOfTen(magnitude, 18 - e0));
     }
     if (n >= 1'000'000'000'000'000'000) {
-        n = RoundToInteger(static_cast<long double>(n) / 10);
+        n = RoundToInteger(Extended(n) / 10);
         ++e0;
     }
     return {n, e0};

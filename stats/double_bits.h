@@ -1,7 +1,8 @@
 // Tests of a double by its bits. The core keeps its doubles out of the SSE unit's arithmetic
 // and comparisons: a compare of a subnormal raises the caller's denormal flag (a trap when the
 // caller unmasked it), and under the caller's denormals-are-zero it would see a subnormal as
-// zero. What the core computes it computes on the x87 unit, in its own state.
+// zero. What the core computes it computes in its extended type (extended.h): on the x87
+// unit in its own state, or in software.
 #pragma once
 
 #include <bit>
@@ -25,14 +26,6 @@ constexpr bool IsInfiniteDouble(double value) noexcept {
 
 constexpr bool IsNegativeDouble(double value) noexcept { // the sign bit, as signbit
     return std::bit_cast<std::uint64_t>(value) >> 63;
-}
-
-// The value on the x87 unit, where the compiler cannot turn a later comparison of it back
-// into an SSE comparison of the double.
-inline long double OnExtendedUnit(double value) noexcept {
-    long double extended = value;
-    asm("" : "+t"(extended));
-    return extended;
 }
 
 } // namespace balohraf

@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#define BALOHRAF_SSE_STATE 1
 #include <xmmintrin.h>
+#else
+#define BALOHRAF_SSE_STATE 0
+#endif
 
 namespace balohraf {
 
 namespace {
 
+#if BALOHRAF_SSE_STATE
 // The standard library reads the decimal with SSE arithmetic, correctly rounded only in the
 // default state; like the rest of the core this gives the caller's state back untouched,
 // flags included, whatever flush-to-zero, rounding or exception masks it runs with.
@@ -29,6 +35,12 @@ private:
     static constexpr std::uint32_t kDefault = 0x1F80; // all masked, to nearest, no flags
     std::uint32_t saved_;
 };
+#else
+// Elsewhere the reading is left to the standard library in the state it finds.
+struct DefaultSseScope {
+    DefaultSseScope() noexcept {}
+};
+#endif
 
 } // namespace
 

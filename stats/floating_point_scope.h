@@ -1,15 +1,19 @@
-// Puts the x87 unit into the state the core's rules assume (64-bit precision, round to
-// nearest, every exception masked) and, on leaving, gives back control word and exception
-// flags exactly as it found them. Every entry point of the core holds one; a caller making
-// many calls in a row (a batch) may hold one around them all, and the inner ones then cost
+// With the hardware extended type, puts the x87 unit into the state the core's rules assume (64-bit
+// precision, round to nearest, every exception masked) and, on leaving, gives back control word and
+// exception flags exactly as it found them. Every entry point of the core holds one; a caller
+// making many calls in a row (a batch) may hold one around them all, and the inner ones then cost
 // nothing. One per thread is in force at a time. The SSE unit's state is neither read nor set:
 // the core runs no SSE arithmetic or comparison (see double_bits.h), so a caller's
 // flush-to-zero, denormals-are-zero, unmasked exceptions and flags cannot reach it.
 #pragma once
 
+#include "extended.h"
+
 #include <cstdint>
 
 namespace balohraf {
+
+#if BALOHRAF_HARDWARE_EXTENDED
 
 class FloatingPointScope {
 public:
@@ -53,5 +57,17 @@ private:
     std::uint16_t control_ = 0;
     std::uint16_t status_ = 0;
 };
+
+#else
+
+// The software type reads and sets no floating-point state: nothing to guard.
+class FloatingPointScope {
+public:
+    FloatingPointScope() noexcept {}
+    FloatingPointScope(const FloatingPointScope&) = delete;
+    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
+};
+
+#endif
 
 } // namespace balohraf

@@ -4,18 +4,14 @@
 #include "extended.h"
 #include "floating_point_scope.h"
 
-#include <cmath>
-
 namespace balohraf {
 
 namespace {
 
-using Extended = long double;
-
 // Extended values nearest 0.16, 0.36 and 0.64.
-constexpr Extended kWeightInitial = 0xA3D70A3D70A3D70Ap-66L;
-constexpr Extended kWeightMiddle = 0xB851EB851EB851ECp-65L;
-constexpr Extended kWeightSufficient = 0xA3D70A3D70A3D70Ap-64L;
+constexpr Extended kWeightInitial = MakeExtended(0xA3D70A3D70A3D70A, -66);
+constexpr Extended kWeightMiddle = MakeExtended(0xB851EB851EB851EC, -65);
+constexpr Extended kWeightSufficient = MakeExtended(0xA3D70A3D70A3D70A, -64);
 
 [[noreturn]] void Fail(std::u16string_view message) {
     throw ArithmeticError(std::u16string(message));
@@ -23,15 +19,17 @@ constexpr Extended kWeightSufficient = 0xA3D70A3D70A3D70Ap-64L;
 
 // The faults the extended unit would signal; with finite operands these are the only ones.
 Extended Checked(Extended result) {
-    if (std::isnan(result)) Fail(kInvalidOperation);
+    if (IsNaN(result)) Fail(kInvalidOperation);
     return result;
 }
 
 Extended Divide(Extended numerator, Extended denominator) {
     // Operands that were doubles stay on the x87 unit for the checks (see double_bits.h).
+#if BALOHRAF_HARDWARE_EXTENDED
     asm("" : "+t"(numerator));
     asm("" : "+t"(denominator));
-    if (denominator == 0 && numerator != 0 && std::isfinite(numerator)) Fail(kDivisionByZero);
+#endif
+    if (denominator == 0 && numerator != 0 && IsFinite(numerator)) Fail(kDivisionByZero);
     return Checked(numerator / denominator);
 }
 

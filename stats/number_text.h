@@ -20,7 +20,7 @@ char32_t DecimalSeparator(std::u16string_view setting) noexcept;
 //   " 7 " -> 7, "+3" -> 3, "1E" -> 1, "5," -> 5 (sep ","), "-0" -> -0, "1e-400" -> 0
 //   "", "-", "1 000", "1e5000", "\t1" -> ConversionError
 // "1e400" parses; storing it with StoreDouble throws "Floating point overflow".
-long double ParseNumber(std::u16string_view text, char32_t separator);
+Extended ParseNumber(std::u16string_view text, char32_t separator);
 
 // ParseNumber followed by the store into a double that every caller makes at once.
 double ParseCount(std::u16string_view text, char32_t separator);
@@ -57,7 +57,7 @@ public:
 
     constexpr char32_t Separator() const noexcept { return separator_; }
 
-    long double Parse(std::u16string_view text) const { return ParseNumber(text, separator_); }
+    Extended Parse(std::u16string_view text) const { return ParseNumber(text, separator_); }
     double ParseCount(std::u16string_view text) const {
         return balohraf::ParseCount(text, separator_);
     }

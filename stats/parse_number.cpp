@@ -5,7 +5,6 @@
 #include "power_of_ten.h"
 #include "utf.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace balohraf {
@@ -28,10 +27,10 @@ public:
             }
             integer_ = integer;
             if (!extended_) return i;
-            value_ = static_cast<long double>(integer);
+            value_ = Extended(integer);
         }
-        long double value = value_;
-        for (; i < n && IsDigit(text[i]) && value < 0x1p68L; ++i) {
+        Extended value = value_;
+        for (; i < n && IsDigit(text[i]) && value < Extended(0x1p68); ++i) {
             value *= 10;
             value += text[i] - u'0';
         }
@@ -40,16 +39,16 @@ public:
         value_ = value;
         return i;
     }
-    long double Value() const { return extended_ ? value_ : static_cast<long double>(integer_); }
+    Extended Value() const { return extended_ ? value_ : Extended(integer_); }
 
 private:
     static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
     std::uint64_t integer_ = 0;
-    long double value_ = 0;
+    Extended value_ = 0;
     bool extended_ = false;
 };
 
-long double Parse(std::u16string_view text, char32_t separator) {
+Extended Parse(std::u16string_view text, char32_t separator) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     const auto isDigit = [&](std::size_t at) {
@@ -81,7 +80,7 @@ long double Parse(std::u16string_view text, char32_t separator) {
         i = digits.Read(text, i);
         fractionDigits = static_cast<long long>(i - start);
     }
-    long double value = digits.Value();
+    Extended value = digits.Value();
     if (!consumed) throw ConversionError(text);
 
     long long exponent = 0;
@@ -96,16 +95,16 @@ long double Parse(std::u16string_view text, char32_t separator) {
     }
     while (i < n && text[i] == u' ')
         ++i;
-    if (i != n || std::isinf(value)) throw ConversionError(text);
+    if (i != n || IsInf(value)) throw ConversionError(text);
 
     value = ScaleByPowerOfTen(value, exponent - fractionDigits);
-    if (std::isinf(value)) throw ConversionError(text);
+    if (IsInf(value)) throw ConversionError(text);
     return negative ? -value : value;
 }
 
 } // namespace
 
-long double ParseNumber(std::u16string_view text, char32_t separator) {
+Extended ParseNumber(std::u16string_view text, char32_t separator) {
     FloatingPointScope fpu;
     return Parse(text, separator);
 }

@@ -2,6 +2,8 @@
 // the locale's decimal separator, which the in-process tests cannot reach.
 #include "cli_test_support.h"
 
+#include "program_launcher.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -51,7 +53,10 @@ pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argStorage = {BALOHRAF_STATS_PROGRAM};
+    std::vector<std::string> argStorage;
+    for (const char* const* word = kProgramLauncher; *word != nullptr; ++word)
+        argStorage.emplace_back(*word);
+    argStorage.emplace_back(BALOHRAF_STATS_PROGRAM);
     argStorage.insert(argStorage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argStorage)
@@ -59,8 +64,11 @@ pid_t Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
     argv.push_back(nullptr);
 
     pid_t pid = 0;
+    // The emulator of a cross build is found on the PATH, as CTest finds it.
     const int spawned =
-        posix_spawn(&pid, BALOHRAF_STATS_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        kProgramLauncher[0] != nullptr
+            ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
+            : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     EXPECT_EQ(spawned, 0);
     return spawned == 0 ? pid : -1;
 }

@@ -3,9 +3,18 @@
 // must give the same results in each and hand the environment back exactly as it found it.
 #pragma once
 
+// Only x86 has these units; elsewhere the tests of them are left out.
+#if defined(__x86_64__) || defined(__i386__)
+#define BALOHRAF_X87_CALLER_TESTS 1
+#else
+#define BALOHRAF_X87_CALLER_TESTS 0
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#if BALOHRAF_X87_CALLER_TESTS
 
 namespace balohraf {
 
@@ -105,3 +114,5 @@ EnvironmentChange RunInEnvironment(const CallerEnvironment& environment, Run&& r
 }
 
 } // namespace balohraf
+
+#endif

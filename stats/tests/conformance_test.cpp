@@ -170,6 +170,7 @@ TEST(Conformance, Compute) {
     CheckComputeRows(kAsTheyStand);
 }
 
+#if BALOHRAF_X87_CALLER_TESTS
 // The same rows under each caller environment; every call must also give the caller's state
 // back exactly, flags included.
 class ConformanceInCallerEnvironment : public ::testing::TestWithParam<CallerEnvironment> {
@@ -198,6 +199,7 @@ TEST_P(ConformanceInCallerEnvironment, Compute) {
 INSTANTIATE_TEST_SUITE_P(Callers, ConformanceInCallerEnvironment,
                          ::testing::ValuesIn(kCallerEnvironments),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 } // namespace
 } // namespace balohraf

@@ -363,6 +363,7 @@ TEST(FastPaths, AgreeOnTheirEdges) {
     EXPECT_GT(agreement.FormatDeclined(), 0);
 }
 
+#if BALOHRAF_X87_CALLER_TESTS
 // The edges once more in each environment a caller may leave behind: a fast path must not
 // lean on the caller's rounding or leave a flag behind, any more than the general path does.
 class FastPathsInCallerEnvironment : public ::testing::TestWithParam<CallerEnvironment> {
@@ -409,6 +410,7 @@ TEST_P(FastPathsInCallerEnvironment, AgreeOnTheirEdges) {
 INSTANTIATE_TEST_SUITE_P(Callers, FastPathsInCallerEnvironment,
                          ::testing::ValuesIn(kCallerEnvironments),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 } // namespace
 } // namespace balohraf

@@ -42,14 +42,15 @@ TEST(FuzzRegression, AScaleOfTenTo5120OrMoreDividesToZero) {
         return "1" + std::string(300 - fractionDigits, '0') + "." +
                std::string(fractionDigits, '0') + "e-4999";
     };
-    const long double justInside = ParseNumber(Utf8ToUtf16(scaled(120)), U'.');
-    EXPECT_GT(justInside, 0.99e-4819L);
-    EXPECT_LT(justInside, 1.01e-4819L);
+    const Extended justInside = ParseNumber(Utf8ToUtf16(scaled(120)), U'.');
+    const Extended tenToMinus4819 = ParseNumber(u"1e-4819", U'.');
+    EXPECT_GT(justInside, Extended(0.99) * tenToMinus4819);
+    EXPECT_LT(justInside, Extended(1.01) * tenToMinus4819);
     for (const std::string& text : {scaled(121), "3." + std::string(199, '0') + "6e-4950"}) {
-        const long double value = ParseNumber(Utf8ToUtf16(text), U'.');
+        const Extended value = ParseNumber(Utf8ToUtf16(text), U'.');
         EXPECT_EQ(value, 0) << text;
-        EXPECT_FALSE(std::signbit(value)) << text;
-        EXPECT_TRUE(std::signbit(ParseNumber(Utf8ToUtf16("-" + text), U'.'))) << text;
+        EXPECT_FALSE(SignBit(value)) << text;
+        EXPECT_TRUE(SignBit(ParseNumber(Utf8ToUtf16("-" + text), U'.'))) << text;
     }
 }
 

@@ -102,19 +102,23 @@ TEST(GradeStats, CollectsAllResults) {
     EXPECT_THROW(ComputeAllGradeResults(GradeCount{}), ArithmeticError);
 }
 
+// feenableexcept is glibc's.
+#if defined(__GLIBC__)
 // Faults are found without traps: a caller that enabled them gets errors, not a signal.
 TEST(GradeStats, WorksWithTrapsEnabledAndRestoresThem) {
     std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    // Where the unit cannot trap (most ARM cores, and qemu), enabling fails and nothing is on.
+    const bool traps = feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != -1;
     const Produced zero = Compute({});
     const Produced example = Compute({0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
     const int enabled = fegetexcept();
     fedisableexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(zero.error, "Invalid floating point operation");
     EXPECT_EQ(example.texts.size(), kGradeResultCount);
-    EXPECT_EQ(enabled, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(enabled, traps ? FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW : 0);
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
+#endif
 
 TEST(GradeStats, KeysAreStable) {
     EXPECT_EQ(GradeResultKey(GradeResult::GradeShare1), "grade_share_1");

@@ -100,6 +100,7 @@ TEST(FixedValue, IsTheNearestDoubleToTheText) {
     }
 }
 
+#if BALOHRAF_X87_CALLER_TESTS
 TEST(FixedValue, KeepsTheCallersFloatingPointState) {
     for (const CallerEnvironment& environment : kCallerEnvironments) {
         double third = 0, tiny = 0, big = 0;
@@ -114,6 +115,8 @@ TEST(FixedValue, KeepsTheCallersFloatingPointState) {
         EXPECT_EQ(big, 12300) << environment.name;
     }
 }
+
+#endif
 
 TEST(FormatGeneral, FifteenSignificantDigits) {
     const FormatCase cases[] = {
@@ -146,7 +149,7 @@ TEST(NumberText, WritesTheSeparatorGiven) {
     const NumberText comma(U',');
     EXPECT_EQ(comma.WriteFixed(2.5), u"2,50");
     EXPECT_EQ(comma.WriteGeneral(2.5), u"2,5");
-    EXPECT_EQ(comma.Parse(u"2,5"), 2.5L);
+    EXPECT_EQ(comma.Parse(u"2,5"), Extended(2.5));
     EXPECT_EQ(comma.ParseCount(u"2,5"), 2.5);
     EXPECT_THROW(comma.Parse(u"2.5"), ConversionError);
     EXPECT_EQ(NumberText().Separator(), U'.');
@@ -181,7 +184,7 @@ TEST(ParseNumber, ReadsTheGrammar) {
         const std::u16string text = c.text;
         EXPECT_EQ(ParseCount(text, c.separator), c.value) << U8(text);
     }
-    EXPECT_TRUE(std::signbit(ParseNumber(u"-0", U'.')));
+    EXPECT_TRUE(SignBit(ParseNumber(u"-0", U'.')));
     EXPECT_EQ(ParseCount(u"0.1", U'.'), 0.1);
 }
 
@@ -208,7 +211,7 @@ TEST(ParseNumber, RejectsWithTheWholeTextQuoted) {
 }
 
 TEST(ParseNumber, BeyondTheDoubleRangeFailsOnlyWhenStored) {
-    EXPECT_GT(ParseNumber(u"1e400", U'.'), 1e308L);
+    EXPECT_GT(ParseNumber(u"1e400", U'.'), Extended(1e308));
     for (const char16_t* text : {u"1e400", u"-1e309", u"1.8e308"}) {
         try {
             ParseCount(text, U'.');
@@ -249,6 +252,7 @@ TEST(DecimalSeparator, OnlyOneCharacterCounts) {
     }
 }
 
+#if BALOHRAF_X87_CALLER_TESTS
 std::uint16_t ControlWord() {
     std::uint16_t cw;
     asm volatile("fnstcw %0" : "=m"(cw));
@@ -290,7 +294,8 @@ TEST(NumberText, OneScopeAroundManyCalls) {
     {
         FloatingPointScope scope;
         general = FormatGeneral(80.42870485678705, U'.');
-        EXPECT_EQ(ControlWord(), 0x037F); // the core's own state inside
+        // The core's own state inside; the software type leaves the unit as it is.
+        EXPECT_EQ(ControlWord(), BALOHRAF_HARDWARE_EXTENDED ? 0x037F : doublePrecision);
     }
     const int raised = std::fetestexcept(FE_ALL_EXCEPT);
     const std::uint16_t after = ControlWord();
@@ -299,6 +304,7 @@ TEST(NumberText, OneScopeAroundManyCalls) {
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(after, doublePrecision);
 }
+#endif
 
 } // namespace
 } // namespace balohraf
