@@ -146,11 +146,11 @@ TEST(SoftExtendedAgainstX87, StoreToDouble) {
         volatile long double x = Hard(a);
         const double expected = x;
         const double actual = Soft(a).ToDouble();
-        if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual))
+        if (BitCast<std::uint64_t>(expected) == BitCast<std::uint64_t>(actual))
             continue;
         ++mismatches;
-        ADD_FAILURE() << Show(a) << ": x87 " << std::bit_cast<std::uint64_t>(expected)
-                      << ", software " << std::bit_cast<std::uint64_t>(actual);
+        ADD_FAILURE() << Show(a) << ": x87 " << BitCast<std::uint64_t>(expected)
+                      << ", software " << BitCast<std::uint64_t>(actual);
     }
 }
 
@@ -168,7 +168,7 @@ TEST(SoftExtendedAgainstX87, FromDoubleAndIntegers) {
     for (std::uint64_t i = 0, n = Operations(); i < n && mismatches < 10; ++i) {
         std::uint64_t bits = r.Next();
         if (r.Below(2)) bits >>= r.Below(64); // small integers and subnormal doubles
-        volatile double d = std::bit_cast<double>(bits);
+        volatile double d = BitCast<double>(bits);
         volatile std::int64_t s = static_cast<std::int64_t>(bits);
         volatile std::uint64_t u = bits;
         check("double", bits, static_cast<long double>(d), SoftExtended(d));
