@@ -13,6 +13,7 @@
 #include <string_view>
 
 // The page's script: the view.
+// clang-format off
 EM_JS(void, balohraf_text_written, (int field, const char16_t* text, std::size_t length), {
     Module.view.textWritten(field, UTF16ToString(text, length * 2));
 });
@@ -33,6 +34,7 @@ EM_JS(std::size_t, balohraf_lower_case, (char16_t* text, std::size_t length, std
     stringToUTF16(lower, text, room * 2 + 2);
     return Math.min(lower.length, room);
 });
+// clang-format on
 
 namespace balohraf {
 namespace {
@@ -72,15 +74,15 @@ EMSCRIPTEN_KEEPALIVE char16_t* balohraf_text_buffer(std::size_t length) {
     return incoming.data();
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t balohraf_text_length() {
-    return incoming.size() - 1;
+// The buffer's text as the last call left it.
+EMSCRIPTEN_KEEPALIVE char16_t* balohraf_text() {
+    return incoming.data();
 }
 
 // The decimal separator of the browser's language, as Intl.NumberFormat writes it: the text
 // in the buffer.
 EMSCRIPTEN_KEEPALIVE void balohraf_use_separator(std::size_t length) {
-    model.SetNumbers(
-        NumberText::FromLocaleSetting(std::u16string_view(incoming.data(), length)));
+    model.SetNumbers(NumberText::FromLocaleSetting(std::u16string_view(incoming.data(), length)));
 }
 
 // The designed text of field n, from the buffer: loaded without any check.
