@@ -21,7 +21,8 @@ from fontTools import subset
 
 # The window's faces and their stand-ins in the page: (CSS family, font file, style, weight).
 HEAVY = ('Balohraf Heavy', '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf', 'normal', 700)
-SCRIPT = ('Balohraf Script', '/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf', 'italic', 400)
+SCRIPT = ('Balohraf Script', '/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf',
+          'italic', 400)
 NARROW = ('Balohraf Narrow',
           '/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf', 'normal', 400)
 
@@ -67,7 +68,8 @@ def subset_face(face, text, rename=False):
     subsetter.populate(text=text)
     subsetter.subset(font)
     if rename:
-        # A redistributed part of the face may not carry its maker's trademark as its name.
+        # A part of the face redistributed may not carry its maker's reserved name or
+        # trademark.
         for record in font['name'].names:
             if record.nameID in (1, 3, 4, 6, 16, 17, 18):
                 record.string = face[0] if record.nameID != 6 else face[0].replace(' ', '')
@@ -125,7 +127,7 @@ def main():
     step_names = {n for n, c in controls if c['kind'] == 'QPushButton'} - {'Button1', 'Button26'}
     faces = [
         font_face(HEAVY, subset_face(HEAVY, texts(heavy_names))),
-        font_face(SCRIPT, subset_face(SCRIPT, texts({'Label27', 'Label28'}))),
+        font_face(SCRIPT, subset_face(SCRIPT, texts({'Label27', 'Label28'}), rename=True)),
         font_face(NARROW, subset_face(NARROW, texts(step_names) + TYPED, rename=True)),
     ]
     style = '\n'.join(faces + [pathlib.Path(args.style).read_text(), geometry_rules(controls)])
