@@ -147,7 +147,8 @@ std::uint64_t Operations() {
     return BALOHRAF_DIFFERENTIAL_OPERATIONS;
 }
 
-// Runs `check` on `Operations()` operand pairs and stops at the tenth mismatch.
+// Runs `check` on `Operations()` operand pairs of a kind (as DrawPair, or 3 for comparisons)
+// and stops at the tenth mismatch.
 template <class Check> void Differential(std::uint64_t seed, int kind, Check&& check) {
     Random r(seed);
     int mismatches = 0;
