@@ -61,6 +61,7 @@ def start_browser(language=None):
     if language:
         options.add_argument(f'--lang={language}')
         options.add_experimental_option('prefs', {'intl.accept_languages': language})
+    options.page_load_strategy = 'eager'
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
     driver = webdriver.Chrome(service=Service(SETTINGS.chromedriver), options=options)
     driver.set_script_timeout(60)
@@ -181,9 +182,19 @@ class PageSession:
         """Real key events into whatever has the focus."""
         ActionChains(self.driver).send_keys(*keys).perform()
 
+    def mouse_click(self, name):
+        """A real left click at the middle of the element, as the mouse gives it (the
+        DevTools protocol's input events: a WebDriver click takes several times as long)."""
+        x, y = self.js('const b = document.getElementById(arguments[0]).getBoundingClientRect();'
+                       'return [b.left + b.width / 2, b.top + b.height / 2]', name)
+        for kind in ('mouseMoved', 'mousePressed', 'mouseReleased'):
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent',
+                                        {'type': kind, 'x': x, 'y': y, 'button': 'left',
+                                         'clickCount': 0 if kind == 'mouseMoved' else 1})
+
     def close_box(self, how='ok'):
         if how == 'ok':
-            self.element('errorOk').click()
+            self.mouse_click('errorOk')
         elif how == 'enter':
             self.keys(Keys.ENTER)
         elif how == 'escape':
@@ -210,13 +221,15 @@ class PageSession:
         return boxes
 
     def click(self, name):
-        self.element(name).click()
+        """Clicks a control; the messages of the boxes the click brought."""
+        self.mouse_click(name)
         return self.drain()
 
     def type_into(self, n, text):
-        """Clicks into field n, selects its text with the keyboard and types over it."""
-        self.element(f'Edit{n}').click()
-        self.keys(Keys.CONTROL, 'a', Keys.CONTROL)
+        """Focuses field n, selects its text with the keyboard and types over it."""
+        self.js('arguments[0].focus()', self.element(f'Edit{n}'))
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys('a').key_up(
+            Keys.CONTROL).perform()
         return self.type(text)
 
     def run(self, steps):
