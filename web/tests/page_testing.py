@@ -255,7 +255,7 @@ class PageSession:
 
 class BrowserTest(unittest.TestCase):
     """One browser for the whole class; each test starts on a freshly loaded page."""
-    language = None
+    language = 'en-US'  # the separator ".", whatever the user's locale
 
     @classmethod
     def setUpClass(cls):
