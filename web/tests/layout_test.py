@@ -1,6 +1,5 @@
 #!/usr/bin/python3
 """The page against the window's designed layout: every control's box, text and look."""
-import base64
 
 from page_testing import SETTINGS, STEP_BUTTONS, BrowserTest, main
 
