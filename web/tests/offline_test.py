@@ -48,6 +48,7 @@ class OfflineTest(BrowserTest):
         self.assertEqual(requests, [])
 
     def test_the_policy_lets_no_other_script_or_request_through(self):
+        self.severe_expected = True  # the refusals are logged
         outcome = self.driver.execute_async_script('''
             const done = arguments[0];
             const script = document.createElement('script');

@@ -153,7 +153,6 @@ class PageSession:
         self.driver = driver
 
     def open(self, path=None):
-        self.driver.get_log('browser')  # what earlier pages logged is theirs
         self.driver.get(page_url(path))
         ready = self.driver.execute_async_script('''
             const done = arguments[0];
@@ -268,6 +267,13 @@ class BrowserTest(unittest.TestCase):
 
     def setUp(self):
         self.page.open()
+        self.severe_expected = False
+
+    def tearDown(self):
+        # An exception in the page's script, or a refusal of its policy, is logged as SEVERE.
+        severe = self.page.severe_log()
+        if not self.severe_expected:
+            self.assertEqual(severe, [])
 
 
 def main():
