@@ -151,6 +151,8 @@ def main():
         values = [load[key] for load in loads]
         print(f'  {name:24} {median_of(key):7.1f} ms   (p95 {percentile(values, 0.95):.1f}, '
               f'min {min(values):.1f}, max {max(values):.1f})')
+    print(f'  the browser\'s very first load: first-contentful-paint '
+          f'{loads[0]["firstContentfulPaint"]:.1f} ms')
     print(f'Compute, click to the 25 texts, {args.clicks} clicks timed in the page '
           '(goal < 2 ms):')
     print(f'  median {statistics.median(times):.3f} ms, p95 {percentile(times, 0.95):.3f} ms, '
