@@ -83,7 +83,6 @@
     let file = location.pathname;
     try { file = decodeURIComponent(file); } catch (error) { /* kept as it is */ }
     title = take(model._balohraf_application_title(put(file)));
-    if (navigator.language.toLowerCase().startsWith('uk')) boxOk.textContent = 'Гаразд';
 
     for (let n = 1; n <= 37; ++n) {
         const field = fields[n];
