@@ -98,6 +98,12 @@ class DecimalCommaTest(BrowserTest):
         self.assertEqual(self.page.click('Button1'), [])
         self.assertEqual(self.page.texts(13, 37), [t.replace('.', ',') for t in EXAMPLE_RESULTS])
 
+    def test_the_error_box_keeps_its_ok_as_the_window_does(self):
+        self.page.mouse_click('Button1')
+        self.assertEqual(self.page.settle()['message'], 'Invalid floating point operation.')
+        self.assertEqual(self.page.element('errorOk').text, 'OK')
+        self.page.close_box()
+
     def test_counts_read_and_step_with_the_comma(self):
         page = self.page
         self.assertEqual(page.type('2.5'), [not_a_number('2.'), not_a_number('2.5')])
