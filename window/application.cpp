@@ -44,12 +44,10 @@ QString DeriveApplicationTitle(QStringView programFile) {
         return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                    std::size_t(text.size()));
     };
-    const std::u16string title =
-        ApplicationTitle(view(programFile), [&](std::u16string_view rest) {
-            const QString lower =
-                QStringView(rest.data(), qsizetype(rest.size())).toString().toLower();
-            return std::u16string(view(lower));
-        });
+    const std::u16string title = ApplicationTitle(view(programFile), [&](std::u16string_view rest) {
+        const QString lower = QStringView(rest.data(), qsizetype(rest.size())).toString().toLower();
+        return std::u16string(view(lower));
+    });
     return QString::fromUtf16(title.data(), qsizetype(title.size()));
 }
 
