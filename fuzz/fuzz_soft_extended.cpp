@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "soft_extended.h"
 
-#include <bit>
+#include "bit_cast.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5: { // the store to double, and the double loaded back
             const volatile double hard = x;
             const double soft = u.ToDouble();
-            FUZZ_CHECK(std::bit_cast<std::uint64_t>(static_cast<double>(hard)) ==
-                               std::bit_cast<std::uint64_t>(soft) ||
+            FUZZ_CHECK(BitCast<std::uint64_t>(static_cast<double>(hard)) ==
+                               BitCast<std::uint64_t>(soft) ||
                            (hard != hard && soft != soft),
                        "store of " + Show(r[a]));
             r[d] = {static_cast<long double>(hard), SoftExtended(soft)};

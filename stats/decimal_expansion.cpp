@@ -4,7 +4,7 @@
 #include "extended.h"
 #include "power_of_ten.h"
 
-#include <bit>
+#include "bit_cast.h"
 
 namespace balohraf {
 
@@ -12,7 +12,7 @@ namespace {
 
 // e2 with 2^e2 <= |value| < 2^(e2 + 1), for a finite non-zero value; subnormals included.
 int BinaryExponent(double value) noexcept {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value) << 1 >> 1;
+    const std::uint64_t bits = BitCast<std::uint64_t>(value) << 1 >> 1;
     const int field = static_cast<int>(bits >> 52);
     if (field != 0) return field - 1023;
     return -1074 + (63 - std::countl_zero(bits));

@@ -42,7 +42,9 @@ public:
     }
     void Digit(int d) noexcept { Put(static_cast<char16_t>(u'0' + d)); }
     void Separator(char32_t c) noexcept;
-    std::u16string_view Text() const noexcept { return {begin_, end_}; }
+    std::u16string_view Text() const noexcept {
+        return {begin_, static_cast<std::size_t>(end_ - begin_)};
+    }
 
 private:
     char16_t* begin_;

@@ -5,7 +5,7 @@
 // unit in its own state, or in software.
 #pragma once
 
-#include <bit>
+#include "bit_cast.h"
 #include <cstdint>
 
 namespace balohraf {
@@ -13,19 +13,19 @@ namespace balohraf {
 inline constexpr std::uint64_t kDoubleExponentBits = 0x7FF0'0000'0000'0000;
 
 constexpr bool IsZeroDouble(double value) noexcept { // either sign
-    return (std::bit_cast<std::uint64_t>(value) << 1) == 0;
+    return (BitCast<std::uint64_t>(value) << 1) == 0;
 }
 
 constexpr bool IsFiniteDouble(double value) noexcept {
-    return (std::bit_cast<std::uint64_t>(value) & kDoubleExponentBits) != kDoubleExponentBits;
+    return (BitCast<std::uint64_t>(value) & kDoubleExponentBits) != kDoubleExponentBits;
 }
 
 constexpr bool IsInfiniteDouble(double value) noexcept {
-    return (std::bit_cast<std::uint64_t>(value) << 1) == kDoubleExponentBits << 1;
+    return (BitCast<std::uint64_t>(value) << 1) == kDoubleExponentBits << 1;
 }
 
 constexpr bool IsNegativeDouble(double value) noexcept { // the sign bit, as signbit
-    return std::bit_cast<std::uint64_t>(value) >> 63;
+    return BitCast<std::uint64_t>(value) >> 63;
 }
 
 } // namespace balohraf

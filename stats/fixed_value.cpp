@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -48,17 +49,23 @@ double FixedValue(double value) noexcept {
     if (!IsFiniteDouble(value)) return value;
     NumberBuffer buffer;
     const std::u16string_view text = FormatFixed(value, U'.', buffer);
-    char ascii[sizeof buffer.text / sizeof buffer.text[0]];
+    char ascii[sizeof buffer.text / sizeof buffer.text[0] + 1];
     for (std::size_t i = 0; i < text.size(); ++i)
         ascii[i] = static_cast<char>(text[i]);
-    const char* end = ascii + text.size();
     double shown = 0;
     DefaultSseScope sse;
-    const auto [stop, error] = std::from_chars(ascii, end, shown);
+#if defined(__EMSCRIPTEN__)
+    // Its libc++ reads no floating point with from_chars; its C library's strtod, correctly
+    // rounded and with no locale but "C", reads the same value (infinity above the range).
+    ascii[text.size()] = '\0';
+    shown = std::strtod(ascii, nullptr);
+#else
+    const auto [stop, error] = std::from_chars(ascii, ascii + text.size(), shown);
     if (error == std::errc::result_out_of_range) { // only ever above the double range
         const double infinity = std::numeric_limits<double>::infinity();
         return ascii[0] == '-' ? -infinity : infinity;
     }
+#endif
     return shown;
 }
 

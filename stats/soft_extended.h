@@ -6,7 +6,7 @@
 // double under MSVC), and needs nothing of the caller's floating-point environment.
 #pragma once
 
-#include <bit>
+#include "bit_cast.h"
 #include <cstdint>
 #include <type_traits>
 
@@ -228,7 +228,7 @@ private:
     }
 
     static constexpr SoftExtended FromDouble(double value) noexcept {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        const std::uint64_t bits = BitCast<std::uint64_t>(value);
         const bool negative = bits >> 63;
         const int field = static_cast<int>(bits >> 52) & 0x7FF;
         const std::uint64_t fraction = bits & 0x000F'FFFF'FFFF'FFFF;
@@ -362,16 +362,16 @@ constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept {
 constexpr double SoftExtended::ToDouble() const noexcept {
     const std::uint64_t sign = static_cast<std::uint64_t>(Negative()) << 63;
     if (IsNaN()) // quiet, the top of the payload kept
-        return std::bit_cast<double>(sign | 0x7FF8'0000'0000'0000 | ((m_ << 1) >> 12));
-    if (IsInf()) return std::bit_cast<double>(sign | 0x7FF0'0000'0000'0000);
-    if (m_ == 0) return std::bit_cast<double>(sign);
+        return BitCast<double>(sign | 0x7FF8'0000'0000'0000 | ((m_ << 1) >> 12));
+    if (IsInf()) return BitCast<double>(sign | 0x7FF0'0000'0000'0000);
+    if (m_ == 0) return BitCast<double>(sign);
     const int zeros = std::countl_zero(m_);
     const std::uint64_t m = m_ << zeros;
     const int t = LowExponent() - zeros + 63; // 2^t <= |x| < 2^(t + 1)
-    if (t > 1023) return std::bit_cast<double>(sign | 0x7FF0'0000'0000'0000);
+    if (t > 1023) return BitCast<double>(sign | 0x7FF0'0000'0000'0000);
     // Bits kept: 53 for a normal double, fewer for a subnormal; the rest decide the rounding.
     const int dropped = t >= -1022 ? 11 : 11 + (-1022 - t);
-    if (dropped > 64) return std::bit_cast<double>(sign); // below half the smallest subnormal
+    if (dropped > 64) return BitCast<double>(sign); // below half the smallest subnormal
     std::uint64_t kept, rest, half;
     if (dropped == 64) {
         kept = 0;
@@ -387,8 +387,8 @@ constexpr double SoftExtended::ToDouble() const noexcept {
     // carry moves it on into the next exponent, or from the subnormals into the normals.
     const std::uint64_t biased = t >= -1022 ? static_cast<std::uint64_t>(t + 1022) : 0;
     const std::uint64_t bits = (biased << 52) + kept;
-    if (bits >= 0x7FF0'0000'0000'0000) return std::bit_cast<double>(sign | 0x7FF0'0000'0000'0000);
-    return std::bit_cast<double>(sign | bits);
+    if (bits >= 0x7FF0'0000'0000'0000) return BitCast<double>(sign | 0x7FF0'0000'0000'0000);
+    return BitCast<double>(sign | bits);
 }
 
 constexpr std::int64_t SoftExtended::RoundToInt64() const noexcept {

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "Unit1.h"
+#include "application_title.h"
 #include "error_report.h"
 #include "number_text.h"
 #include "window_version.h"
@@ -39,12 +40,15 @@ QString& StoredTitle() {
 } // namespace
 
 QString DeriveApplicationTitle(QStringView programFile) {
-    QStringView name = programFile.mid(programFile.lastIndexOf(u'/') + 1);
-    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name = name.left(dot);
-    if (name.isEmpty()) return QString();
-    const qsizetype first =
-        name.size() > 1 && name[0].isHighSurrogate() && name[1].isLowSurrogate() ? 2 : 1;
-    return name.left(first).toString() + name.mid(first).toString().toLower();
+    const auto view = [](QStringView text) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                   std::size_t(text.size()));
+    };
+    const std::u16string title = ApplicationTitle(view(programFile), [&](std::u16string_view rest) {
+        const QString lower = QStringView(rest.data(), qsizetype(rest.size())).toString().toLower();
+        return std::u16string(view(lower));
+    });
+    return QString::fromUtf16(title.data(), qsizetype(title.size()));
 }
 
 const QString& ApplicationTitle() {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include "bit_cast.h"
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -83,13 +83,13 @@ inline Table Load(const std::string& name) {
 }
 
 inline double FromBits(const std::string& hex) {
-    return std::bit_cast<double>(std::stoull(hex, nullptr, 16));
+    return BitCast<double>(std::stoull(hex, nullptr, 16));
 }
 
 inline std::string Bits(double value) {
     char buffer[17];
     std::snprintf(buffer, sizeof buffer, "%016llx",
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+                  static_cast<unsigned long long>(BitCast<std::uint64_t>(value)));
     return buffer;
 }
 

@@ -60,20 +60,31 @@ inline Encoding Operand(Random& r, int near) noexcept {
     const auto make = [&](int field, std::uint64_t significand) {
         return Encoding{static_cast<std::uint16_t>(sign | field), significand};
     };
+    // One draw a statement, in the order GCC on x86-64 has always made them: the order of a
+    // call's arguments, or of an operator's operands, is the compiler's to choose, and Clang
+    // (Emscripten) chooses another.
     switch (r.Below(16)) {
-    case 0:
-        return make(0, 0); // a zero
-    case 1:
-        return make(0x7FFF, 0x8000'0000'0000'0000); // an infinity
-    case 2:
-        return make(0, Significand(r) >> (1 + r.Below(63))); // a denormal
-    case 3:
-        return make(static_cast<int>(1 + r.Below(3)), Significand(r)); // smallest normals
-    case 4:
-        return make(static_cast<int>(0x7FFE - r.Below(3)), Significand(r)); // the largest
+    case 0: // a zero
+        return make(0, 0);
+    case 1: // an infinity
+        return make(0x7FFF, 0x8000'0000'0000'0000);
+    case 2: { // a denormal
+        const std::uint64_t significand = Significand(r);
+        return make(0, significand >> (1 + r.Below(63)));
+    }
+    case 3: { // the smallest normals
+        const std::uint64_t significand = Significand(r);
+        return make(static_cast<int>(1 + r.Below(3)), significand);
+    }
+    case 4: { // the largest
+        const std::uint64_t significand = Significand(r);
+        return make(static_cast<int>(0x7FFE - r.Below(3)), significand);
+    }
     case 5:
-    case 6:
-        return make(static_cast<int>(1 + r.Below(0x7FFE)), Significand(r));
+    case 6: {
+        const std::uint64_t significand = Significand(r);
+        return make(static_cast<int>(1 + r.Below(0x7FFE)), significand);
+    }
     default: {
         int field = near + static_cast<int>(r.Below(141)) - 70;
         field = field < 1 ? 1 : field > 0x7FFE ? 0x7FFE : field;

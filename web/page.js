@@ -1,0 +1,101 @@
+// The view of the form model (balohraf.html): shows what the model writes and hands it what
+// the user does. Every rule of the window lives in the model (WebAssembly); this only glues.
+'use strict';
+
+(async () => {
+    const control = (name) => document.getElementById(name);
+    const fields = [null];
+    for (let n = 1; n <= 37; ++n) fields.push(control('Edit' + n));
+    const buttons = [null];
+    for (let n = 1; n <= 26; ++n) buttons.push(control('Button' + n));
+    const box = control('errorBox');
+    const boxTitle = control('errorTitle');
+    const boxMessage = control('errorMessage');
+    const boxOk = control('errorOk');
+    // The model's colours (FieldColour): black, red, none; "none" is shown as black.
+    const kRed = 1;
+
+    let model = null;
+    let title = '';
+
+    // The error box: modal, the application's title as its caption, the message as plain
+    // text; resolves once closed, with the focus and the selection back where they were.
+    let closeBox = null;
+    const showError = (message) => new Promise((resolve) => {
+        const owner = document.activeElement;
+        const selection = owner && owner.tagName === 'INPUT'
+            ? [owner.selectionStart, owner.selectionEnd, owner.selectionDirection] : null;
+        boxTitle.textContent = title;
+        boxMessage.textContent = message;
+        closeBox = () => {
+            closeBox = null;
+            if (box.open) box.close();
+            if (owner && owner !== document.body) {
+                owner.focus({preventScroll: true});
+                // Focus alone leaves a field's caret at its start.
+                if (selection) owner.setSelectionRange(...selection);
+            }
+            resolve();
+        };
+        box.showModal();
+        boxOk.focus();
+    });
+    boxOk.addEventListener('click', () => closeBox && closeBox());
+    // Escape closes the box as OK does.
+    box.addEventListener('cancel', (event) => {
+        event.preventDefault();
+        if (closeBox) closeBox();
+    });
+
+    const view = {
+        textWritten(field, text) { fields[field].value = text; },
+        colourChanged(field, colour) { fields[field].classList.toggle('red', colour === kRed); },
+        computeEnabledChanged(enabled) { buttons[1].disabled = !enabled; },
+        showError,
+    };
+
+    // A text for the model: into its buffer, the length handed on.
+    const put = (text) => {
+        const at = model._balohraf_text_buffer(text.length);
+        model.stringToUTF16(text, at, text.length * 2 + 2);
+        return text.length;
+    };
+    const take = (length) => {
+        return model.UTF16ToString(model._balohraf_text(), length * 2);
+    };
+
+    // One event at a time, as the window's one thread takes them; an error box holds the
+    // queue until it is closed.
+    let queue = Promise.resolve();
+    const schedule = (task) => {
+        queue = queue.then(task).catch((error) => console.error(error));
+    };
+    // A call the model may suspend in (an error box): its promise settles when it returns.
+    const call = (name, ...args) =>
+        model.ccall(name, null, args.map(() => 'number'), args, {async: true});
+
+    model = await BalohrafModule({view});
+    window.balohrafIdle = () => queue; // lets a test or a benchmark wait for the model
+
+    const separator = new Intl.NumberFormat(navigator.language)
+        .formatToParts(1.5).find((part) => part.type === 'decimal');
+    model._balohraf_use_separator(put(separator ? separator.value : '.'));
+    let file = location.pathname;
+    try { file = decodeURIComponent(file); } catch (error) { /* kept as it is */ }
+    title = take(model._balohraf_application_title(put(file)));
+
+    for (let n = 1; n <= 37; ++n) {
+        const field = fields[n];
+        model._balohraf_load(n, put(field.value));
+        field.addEventListener('input', () => {
+            const text = field.value;
+            schedule(() => n <= 12 ? call('balohraf_changed', n, put(text))
+                                   : model._balohraf_load(n, put(text)));
+        });
+    }
+    for (let n = 1; n <= 26; ++n)
+        buttons[n].addEventListener('click', () => schedule(() => call('balohraf_pressed', n)));
+
+    fields[1].focus();
+    fields[1].select();
+})();

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""The page on its own: it asks the network for nothing, breaks none of its own policy, and
+keeps nothing between visits."""
+from page_testing import EXAMPLE_COUNTS, BrowserTest, main, not_a_number, page_url
+
+# Installed before the page's own scripts: a record of every policy violation.
+_WATCH = '''
+window.balohrafViolations = [];
+document.addEventListener('securitypolicyviolation', (event) => {
+    window.balohrafViolations.push(event.violatedDirective + ' ' + event.blockedURI);
+});'''
+
+_STORED = '''
+const done = arguments[0];
+(async () => ({
+    local: localStorage.length, session: sessionStorage.length, cookies: document.cookie,
+    databases: (await indexedDB.databases()).length,
+    caches: 'caches' in window ? (await caches.keys()).length : 0,
+}))().then(done, (error) => done(String(error)));'''
+
+
+class OfflineTest(BrowserTest):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': _WATCH})
+
+    def use_the_page(self):
+        """The counts of the worked example, Compute, a box, a step and Reset."""
+        steps = [('change', g, c) for g, c in enumerate(EXAMPLE_COUNTS, start=1)]
+        steps += [('press', 1, None), ('change', 4, 'x'), ('press', 6, None),
+                  ('change', 4, '2'), ('press', 26, None)]
+        return self.page.run(steps)
+
+    def test_nothing_is_fetched_and_nothing_breaks_the_policy(self):
+        self.page.network_requests()  # what the browser did before this page
+        self.page.open()
+        boxes = self.use_the_page()
+        self.assertEqual(sum(boxes, []), [not_a_number('x')] * 2)
+        self.assertEqual(self.page.js('return window.balohrafViolations'), [])
+        self.assertEqual(self.page.severe_log(), [])
+        self.assertEqual(self.page.js(
+            'return performance.getEntriesByType("resource").map((e) => e.name)'), [])
+        # The page itself, and its own inline data at most.
+        requests = [url for url in self.page.network_requests()
+                    if url != page_url() and not url.startswith('data:')]
+        self.assertEqual(requests, [])
+
+    def test_the_policy_lets_no_other_script_or_request_through(self):
+        self.severe_expected = True  # the refusals are logged
+        outcome = self.driver.execute_async_script('''
+            const done = arguments[0];
+            const script = document.createElement('script');
+            script.textContent = 'window.balohrafInjected = true;';
+            document.body.appendChild(script);
+            // The violations are reported as events of their own, after the refusals.
+            const reported = (fetched) => window.balohrafViolations.length < 2
+                ? setTimeout(reported, 1, fetched)
+                : done({injected: window.balohrafInjected === true, fetched,
+                        violations: window.balohrafViolations.map((v) => v.split(' ')[0])});
+            fetch('https://example.invalid/').then(() => 'fetched', () => 'refused')
+                .then(reported);''')
+        self.assertEqual(outcome, {'injected': False, 'fetched': 'refused',
+                                   'violations': ['script-src-elem', 'connect-src']})
+        self.assertFalse(any('example.invalid' in url for url in self.page.network_requests()))
+
+    def test_nothing_is_kept_between_visits(self):
+        self.use_the_page()
+        self.page.run([('change', 7, '5'), ('change', 30, '1.00')])
+        stored = {'local': 0, 'session': 0, 'cookies': '', 'databases': 0, 'caches': 0}
+        self.assertEqual(self.driver.execute_async_script(_STORED), stored)
+        self.page.open()
+        state = self.page.state()
+        self.assertEqual(state['texts'], ['0'] * 37)
+        self.assertEqual(state['red'], [False] * 12)
+        self.assertTrue(state['computeEnabled'])
+        self.assertEqual(self.driver.execute_async_script(_STORED), stored)
+
+
+if __name__ == '__main__':
+    main()
