@@ -1,7 +1,13 @@
 #!/usr/bin/python3
-"""The page on its own: it asks the network for nothing, breaks none of its own policy, and
-keeps nothing between visits."""
-from page_testing import EXAMPLE_COUNTS, BrowserTest, main, not_a_number, page_url
+"""The page on its own: it asks the network for nothing, breaks none of its own policy, keeps
+nothing between visits, and works the same served by a static web server."""
+import functools
+import http.server
+import pathlib
+import threading
+
+from page_testing import (EXAMPLE_COUNTS, EXAMPLE_RESULTS, SETTINGS, BrowserTest, main,
+                          not_a_number, page_url)
 
 # Installed before the page's own scripts: a record of every policy violation.
 _WATCH = '''
@@ -76,6 +82,29 @@ class OfflineTest(BrowserTest):
         self.assertEqual(state['red'], [False] * 12)
         self.assertTrue(state['computeEnabled'])
         self.assertEqual(self.driver.execute_async_script(_STORED), stored)
+
+    def test_a_static_server_serves_it_as_it_is(self):
+        folder = pathlib.Path(SETTINGS.page).resolve().parent
+        handler = functools.partial(QuietHandler, directory=str(folder))
+        with http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler) as server:
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            try:
+                port = server.server_address[1]
+                self.page.open(url=f'http://127.0.0.1:{port}/{pathlib.Path(SETTINGS.page).name}')
+                boxes = self.use_the_page()
+                self.assertEqual(sum(boxes, []), [not_a_number('x')] * 2)
+                self.page.run([('change', g, c) for g, c in enumerate(EXAMPLE_COUNTS, start=1)]
+                              + [('press', 1, None)])
+                self.assertEqual(self.page.texts(13, 37), EXAMPLE_RESULTS)
+                self.assertEqual(self.page.js('return window.balohrafViolations'), [])
+                self.assertEqual(self.page.severe_log(), [])
+            finally:
+                server.shutdown()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 if __name__ == '__main__':

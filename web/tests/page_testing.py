@@ -152,8 +152,8 @@ class PageSession:
     def __init__(self, driver):
         self.driver = driver
 
-    def open(self, path=None):
-        self.driver.get(page_url(path))
+    def open(self, path=None, url=None):
+        self.driver.get(url or page_url(path))
         ready = self.driver.execute_async_script('''
             const done = arguments[0];
             const wait = () => typeof window.balohrafIdle === 'function'
