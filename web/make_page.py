@@ -151,7 +151,6 @@ def main():
     ])
     page = pathlib.Path(args.template).read_text()
     for key, value in (('@CSP@', csp), ('@CAPTION@', html.escape(caption)),
-                       ('@ERROR_ICON_NAME@', 'Помилка'),
                        ('@CONTROLS@', '\n'.join(control_markup(n, c) for n, c in controls)),
                        ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
                        ('@SCRIPT@', script)):

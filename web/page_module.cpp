@@ -92,20 +92,13 @@ EMSCRIPTEN_KEEPALIVE void balohraf_load(int field, std::size_t length) {
 
 // The user changed field n; its new text is in the buffer.
 EMSCRIPTEN_KEEPALIVE void balohraf_changed(int field, std::size_t length) {
+    // Its own copy: the buffer is the next call's once an error box suspends this one.
     const std::u16string text(incoming.data(), length);
     model.Changed(field, text);
 }
 
 EMSCRIPTEN_KEEPALIVE void balohraf_pressed(int button) {
     model.Pressed(button);
-}
-
-EMSCRIPTEN_KEEPALIVE int balohraf_colour(int field) {
-    return static_cast<int>(model.Colour(field));
-}
-
-EMSCRIPTEN_KEEPALIVE int balohraf_compute_enabled() {
-    return model.ComputeEnabled() ? 1 : 0;
 }
 
 // The title of the error boxes, from the page's file name in the buffer; written back into
