@@ -216,8 +216,8 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
     if (batch) {
         if (operands.size() > 1) return UsageError(err, "--batch takes at most one FILE");
         options.format = json ? BatchFormat::JsonLines : BatchFormat::Csv;
-        const auto run = [&](std::istream& input) {
-            return workbook ? RunBatchToWorkbook(input, *workbook, err, numbers, options)
+        const auto run = [&](std::istream& input, const std::string& inputPath = {}) {
+            return workbook ? RunBatchToWorkbook(input, *workbook, err, numbers, options, inputPath)
                             : RunBatch(input, out, err, numbers, options);
         };
         if (operands.empty() || operands[0] == "-") {
@@ -233,7 +233,7 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         // A directory opens; its first read fails, and RunBatch names it with the reason.
         const std::string name = "'" + path + "'";
         options.inputName = name;
-        return run(file);
+        return run(file, path);
     }
 
     if (operands.size() != 12) {

@@ -3,14 +3,17 @@
 #include "double_bits.h"
 #include "grade_stats.h"
 #include "output.h"
+#include "output_file.h"
 #include "text_output.h"
 #include "utf.h"
+#include "workbook_scratch.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,53 +70,49 @@ std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
-// The temporary file the workbook is written to, beside its destination, and its move into
-// place; removed unless the move happened.
-class TemporaryFile {
+// The library prints its errors on stderr, raw, beside ours: while this lives, what it
+// prints goes nowhere, and the caller reports the failure once, in its own words.
+class QuietLibrary {
 public:
-    explicit TemporaryFile(const std::string& destination) : destination_(destination) {
-        struct stat status;
-        if (::stat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-            throw OutputError(std::strerror(EISDIR), Quoted(destination));
-        const std::filesystem::path target(destination);
-        std::filesystem::path name = target.parent_path() / ("." + target.filename().string());
-        std::string pattern = name.string() + ".XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw OutputError(std::strerror(errno), Quoted(destination));
-        // The mode a new file gets from the user's umask, not mkstemp's 0600.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        path_ = pattern;
+    QuietLibrary() : saved_(stderr), sink_(::fopencookie(nullptr, "w", {})) {
+        if (sink_) stderr = sink_;
     }
-    ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
+    ~QuietLibrary() {
+        if (!sink_) return;
+        stderr = saved_;
+        std::fclose(sink_);
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-    void MoveIntoPlace() {
-        if (::rename(path_.c_str(), destination_.c_str()) != 0)
-            throw OutputError(std::strerror(errno), Quoted(destination_));
-        path_.clear();
-    }
+    QuietLibrary(const QuietLibrary&) = delete;
+    QuietLibrary& operator=(const QuietLibrary&) = delete;
 
 private:
-    std::string destination_;
-    std::string path_;
+    std::FILE* saved_;
+    std::FILE* sink_;
 };
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 class WorkbookOutput final : public BatchOutput {
 public:
-    explicit WorkbookOutput(const std::string& path) : path_(path), file_(path) {
+    explicit WorkbookOutput(const std::string& path)
+        : path_(path), file_(OpenFile(path)), scratch_(FolderOf(file_.Target())) {
+        const QuietLibrary quiet;
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE; // each row goes to a temporary file once complete
-        workbook_ = workbook_new_opt(file_.Path().c_str(), &options);
+        options.tmpdir = const_cast<char*>(scratch_.Folder().c_str()); // read only
+        workbook_ = workbook_new_opt(file_.TemporaryPath().c_str(), &options);
         if (workbook_) sheet_ = workbook_add_worksheet(workbook_, "Результати");
         if (!sheet_) Fail(LXW_ERROR_CREATING_TMPFILE);
+        // The sheet's rows have their temporary file by now; one made elsewhere would hide
+        // its write errors, and a workbook with rows missing would be reported as written.
+        if (scratch_.Files() == 0)
+            throw OutputError("this build's libxlsxwriter makes its temporary files where "
+                              "their write errors cannot be seen",
+                              Quoted(path_));
         header_ = workbook_add_format(workbook_);
         format_set_bold(header_);
         fixed_ = NumberFormat("0.00");
@@ -122,6 +121,7 @@ public:
     }
 
     ~WorkbookOutput() override {
+        const QuietLibrary quiet;
         if (workbook_) lxw_workbook_free(workbook_);
     }
 
@@ -140,6 +140,8 @@ public:
                                   " classes at most; split the input",
                               Quoted(path_));
         }
+        // A temporary file that could not be written: stop now, not after the last class.
+        if (scratch_.Error() != 0) Fail(LXW_ERROR_CREATING_TMPFILE);
         const auto row = static_cast<lxw_row_t>(row_++);
         if (!outcome.label.empty()) Text(row, 0, CellText(outcome.label), nullptr);
         for (std::size_t g = 0; g < outcome.counts.size(); ++g) {
@@ -169,8 +171,20 @@ public:
         Check(worksheet_autofilter(sheet_, 0, 0, static_cast<lxw_row_t>(row_ - 1), kColumns - 1));
         lxw_workbook* workbook = workbook_;
         workbook_ = nullptr; // closing frees it, whatever the outcome
-        if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR) Fail(error);
-        file_.MoveIntoPlace();
+        lxw_error error;
+        int zipError;
+        {
+            const QuietLibrary quiet;
+            errno = 0;
+            error = workbook_close(workbook);
+            zipError = errno; // of the zip's own failed write, if that is what failed
+        }
+        if (scratch_.Error() != 0 || error != LXW_NO_ERROR) Fail(error, zipError);
+        try {
+            file_.Commit();
+        } catch (const OutputFileError& failure) {
+            throw OutputError(failure.Reason(), Quoted(path_));
+        }
     }
 
 private:
@@ -204,12 +218,30 @@ private:
         if (error != LXW_NO_ERROR) Fail(error);
     }
 
-    [[noreturn]] void Fail(lxw_error error) const {
+    // The system's reason where there is one: a temporary file's, then the zip's.
+    [[noreturn]] void Fail(lxw_error error, int zipError = 0) const {
+        if (scratch_.Error() != 0)
+            throw OutputError(std::strerror(scratch_.Error()), Quoted(path_));
+        const bool systemError = zipError == ENOSPC || zipError == EFBIG || zipError == EDQUOT ||
+                                 zipError == EIO || zipError == EROFS || zipError == EACCES;
+        if (error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD ||
+            error == LXW_ERROR_ZIP_CLOSE) {
+            if (systemError) throw OutputError(std::strerror(zipError), Quoted(path_));
+        }
         throw OutputError(lxw_strerror(error), Quoted(path_));
     }
 
+    static OutputFile OpenFile(const std::string& path) {
+        try {
+            return OutputFile(path);
+        } catch (const OutputFileError& failure) {
+            throw OutputError(failure.Reason(), Quoted(path));
+        }
+    }
+
     std::string path_;
-    TemporaryFile file_;
+    OutputFile file_;
+    WorkbookScratch scratch_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* header_ = nullptr;
@@ -251,7 +283,13 @@ private:
 } // namespace
 
 int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& err,
-                       NumberText numbers, const BatchOptions& options) {
+                       NumberText numbers, const BatchOptions& options,
+                       const std::string& inputPath) {
+    // Replacing the input with its own results would lose the input.
+    if (!inputPath.empty() && SameFile(inputPath, path)) {
+        ReportProblem(err, OutputError("it is the input file", Quoted(path)).what());
+        return 2;
+    }
     const CNumericLocale numbersWithAPoint;
     std::optional<WorkbookOutput> output;
     try {

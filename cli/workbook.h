@@ -28,12 +28,16 @@ inline constexpr std::size_t kWorkbookMaxClasses = 1'048'575;
 // holds (32,767 characters) is cut, ending with "…".
 //
 // The cells are numbers, so the file reads the same in any locale. Memory stays constant:
-// rows go to a temporary file as they are written. The workbook is written beside `path`
-// under a temporary name and renamed to `path` once complete, so a failed run leaves no
-// half-written file and an existing one unchanged. Standard output gets nothing.
-// Returns 2, with one message on `err`, when `path` cannot be written (the run then stops)
-// or when the input holds more classes than a sheet (kWorkbookMaxClasses).
+// rows go to a temporary file as they are written, beside the workbook, and every write to
+// it is checked. The workbook is written as OutputFile writes a file (output_file.h): under
+// a temporary name beside `path`, renamed to `path` once complete, so a failed or
+// interrupted run leaves no half-written file and an existing one unchanged; a device, FIFO
+// or socket is refused, a symbolic link followed. Standard output gets nothing.
+// Returns 2, with one message on `err`, when `path` cannot be written (the run then stops),
+// when it is the same file as `inputPath` (empty: none to compare), or when the input holds
+// more classes than a sheet (kWorkbookMaxClasses).
 int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& err,
-                       NumberText numbers, const BatchOptions& options);
+                       NumberText numbers, const BatchOptions& options,
+                       const std::string& inputPath = {});
 
 } // namespace balohraf::cli

@@ -5,7 +5,7 @@
 namespace balohraf::cli {
 
 int RunBatchToWorkbook(std::istream&, const std::string&, std::ostream& err, NumberText,
-                       const BatchOptions&) {
+                       const BatchOptions&, const std::string&) {
     err << "balohraf-stats: this build writes no workbook: --xlsx needs libxlsxwriter\n";
     return 2;
 }
