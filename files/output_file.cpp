@@ -35,13 +35,28 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Why a file of this type is not written over.
-const char* NotAFile(mode_t mode) {
-    if (S_ISDIR(mode)) return nullptr; // the system's own words say it
-    if (S_ISCHR(mode)) return "it is a character device, not a regular file";
-    if (S_ISBLK(mode)) return "it is a block device, not a regular file";
-    if (S_ISFIFO(mode)) return "it is a named pipe (FIFO), not a regular file";
-    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+NotAFile KindOf(mode_t mode) {
+    if (S_ISCHR(mode)) return NotAFile::CharacterDevice;
+    if (S_ISBLK(mode)) return NotAFile::BlockDevice;
+    if (S_ISFIFO(mode)) return NotAFile::Fifo;
+    if (S_ISSOCK(mode)) return NotAFile::Socket;
+    return NotAFile::Other;
+}
+
+std::string Refusal(NotAFile kind) {
+    switch (kind) {
+    case NotAFile::CharacterDevice:
+        return "it is a character device, not a regular file";
+    case NotAFile::BlockDevice:
+        return "it is a block device, not a regular file";
+    case NotAFile::Fifo:
+        return "it is a named pipe (FIFO), not a regular file";
+    case NotAFile::Socket:
+        return "it is a socket, not a regular file";
+    case NotAFile::No:
+    case NotAFile::Other:
+        break;
+    }
     return "it is not a regular file";
 }
 
@@ -54,9 +69,16 @@ mode_t NewFileMode() {
 
 } // namespace
 
-OutputFileError::OutputFileError(const std::string& path, const std::string& reason)
+OutputFileError::OutputFileError(const std::string& path, std::string reason, int error,
+                                 NotAFile refused)
     : std::runtime_error("cannot write " + Quoted(path) + ": " + reason), path_(path),
-      reason_(reason) {}
+      reason_(std::move(reason)), error_(error), refused_(refused) {}
+
+OutputFileError::OutputFileError(const std::string& path, int error)
+    : OutputFileError(path, std::strerror(error), error, NotAFile::No) {}
+
+OutputFileError::OutputFileError(const std::string& path, NotAFile refused)
+    : OutputFileError(path, Refusal(refused), 0, refused) {}
 
 std::string FollowLinks(const std::string& path) {
     std::string current = path;
@@ -68,7 +90,7 @@ std::string FollowLinks(const std::string& path) {
         if (error) return current; // gone meanwhile: the write finds out why
         current = target.starts_with('/') ? target : DirectoryOf(current) + "/" + target;
     }
-    throw OutputFileError(path, std::strerror(ELOOP));
+    throw OutputFileError(path, ELOOP);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -80,14 +102,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
     struct stat existing;
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        const char* reason = NotAFile(existing.st_mode);
-        throw OutputFileError(path_, reason ? reason : std::strerror(EISDIR));
-    }
+    if (exists && S_ISDIR(existing.st_mode)) throw OutputFileError(path_, EISDIR);
+    if (exists && !S_ISREG(existing.st_mode))
+        throw OutputFileError(path_, KindOf(existing.st_mode));
     // A file its owner made read-only is not replaced behind their back (cp and editors
     // refuse it too), though the folder would allow the rename.
-    if (exists && ::access(target_.c_str(), W_OK) != 0)
-        throw OutputFileError(path_, std::strerror(errno));
+    if (exists && ::access(target_.c_str(), W_OK) != 0) throw OutputFileError(path_, errno);
 
     std::string name = NameOf(target_);
     if (name.size() + 1 + kTemporaryTag.size() > kMaxNameBytes)
@@ -98,7 +118,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(FollowLin
     if (fd_ < 0) {
         const int error = errno;
         temporary_.clear();
-        throw OutputFileError(path_, std::strerror(error));
+        throw OutputFileError(path_, error);
     }
     TemporaryCleanup::Add(temporary_);
 
@@ -159,12 +179,8 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::Fail(int error) {
-    Fail(std::string(std::strerror(error)));
-}
-
-void OutputFile::Fail(const std::string& reason) {
     Discard();
-    throw OutputFileError(path_, reason);
+    throw OutputFileError(path_, error);
 }
 
 } // namespace balohraf

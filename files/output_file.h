@@ -7,15 +7,28 @@
 
 namespace balohraf {
 
+// What a destination that is refused for its type is.
+enum class NotAFile { No, CharacterDevice, BlockDevice, Fifo, Socket, Other };
+
 // A file could not be written. what() is "cannot write 'path': reason".
 class OutputFileError : public std::runtime_error {
 public:
-    OutputFileError(const std::string& path, const std::string& reason);
-    const std::string& Path() const { return path_; }     // as the caller named it
-    const std::string& Reason() const { return reason_; } // the system's, or ours
+    OutputFileError(const std::string& path, int error);        // the system's errno
+    OutputFileError(const std::string& path, NotAFile refused); // a device, FIFO, socket
+    const std::string& Path() const { return path_; }           // as the caller named it
+    const std::string& Reason() const { return reason_; }       // in English, or the locale's
+    // What the reason says, for a program that words it itself: an errno, or 0 and the
+    // type of file refused.
+    int Error() const { return error_; }
+    NotAFile Refused() const { return refused_; }
+
 private:
+    OutputFileError(const std::string& path, std::string reason, int error, NotAFile refused);
+
     std::string path_;
     std::string reason_;
+    int error_;
+    NotAFile refused_;
 };
 
 // One file being written. The content goes to a temporary file beside the destination, named
@@ -57,7 +70,6 @@ public:
     [[noreturn]] void Fail(int error);
 
 private:
-    [[noreturn]] void Fail(const std::string& reason);
     void Discard() noexcept;
 
     std::string path_;

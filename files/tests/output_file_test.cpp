@@ -147,16 +147,20 @@ TEST_F(OutputFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
     struct Case {
         std::string name;
         std::string reason;
+        NotAFile refused;
+        int error;
     };
     std::vector<Case> cases = {
-        {"fifo", "it is a named pipe (FIFO), not a regular file"},
-        {"to-fifo", "it is a named pipe (FIFO), not a regular file"},
-        {"socket", "it is a socket, not a regular file"},
-        {"folder", "Is a directory"},
+        {"fifo", "it is a named pipe (FIFO), not a regular file", NotAFile::Fifo, 0},
+        {"to-fifo", "it is a named pipe (FIFO), not a regular file", NotAFile::Fifo, 0},
+        {"socket", "it is a socket, not a regular file", NotAFile::Socket, 0},
+        {"folder", "Is a directory", NotAFile::No, EISDIR},
     };
     // A device of our own in the scratch folder, never a real one (only root may make it).
-    if (::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
-        cases.push_back({"device", "it is a character device, not a regular file"});
+    if (::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.push_back({"device", "it is a character device, not a regular file",
+                         NotAFile::CharacterDevice, 0});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = fs::symlink_status(dir_ / c.name).type();
@@ -165,6 +169,8 @@ TEST_F(OutputFileTest, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
             ADD_FAILURE() << "accepted";
         } catch (const OutputFileError& error) {
             EXPECT_EQ(error.Reason(), c.reason);
+            EXPECT_EQ(error.Refused(), c.refused);
+            EXPECT_EQ(error.Error(), c.error);
             EXPECT_EQ(error.Path(), Path(c.name));
             EXPECT_EQ(std::string(error.what()),
                       "cannot write '" + Path(c.name) + "': " + c.reason);
