@@ -105,6 +105,15 @@ Batch files:
   The texts of CSV and JSON use the decimal separator; a spreadsheet reads the CSV's
   numbers only when it expects the same separator (a Ukrainian one expects ",").
 
+The workbook file:
+  OUT.xlsx is written under a temporary name beside it, .OUT.xlsx.balohraf-XXXXXX.part,
+  and renamed over OUT.xlsx once complete: a run that fails (a full disk, say) or is
+  interrupted (SIGINT, SIGTERM, SIGHUP) leaves an existing OUT.xlsx as it was and removes
+  the temporary file. An existing file keeps its permissions, and its owner where the
+  user may set it; its other hard links keep the earlier workbook. A symbolic link is
+  followed and the file it leads to is written. A directory, device, FIFO or socket, a
+  file the user may not write and the input file itself are refused.
+
 Exit status: 0 success, 1 a class (or the total) could not be evaluated, 2 wrong
 usage, unreadable input or output that cannot be written (the run then stops at once).
 )";
