@@ -121,8 +121,11 @@ public:
     }
 
     ~WorkbookOutput() override {
+        if (!workbook_) return;
         const QuietLibrary quiet;
-        if (workbook_) lxw_workbook_free(workbook_);
+        // Only closing the workbook closes the rows' file; freeing it unclosed would leak it.
+        if (sheet_ && sheet_->optimize_tmpfile) std::fclose(sheet_->optimize_tmpfile);
+        lxw_workbook_free(workbook_);
     }
 
     void Begin() override {
