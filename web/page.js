@@ -111,4 +111,18 @@
 
     fields[1].focus();
     fields[1].select();
-})();
+})().catch((error) => {
+    // A start-up that failed leaves a form that does nothing: the page says so, above it, in
+    // plain text (the reason's markup is shown, not obeyed), and the console keeps the rest.
+    console.error(error);
+    let reason;
+    try {
+        reason = error instanceof Error ? error.message || error.name : String(error);
+    } catch (unprintable) {
+        reason = typeof error;
+    }
+    const notice = document.getElementById('startupFailure').content.firstElementChild;
+    const shown = notice.cloneNode(true);
+    shown.append(reason);
+    document.body.prepend(shown);
+});
