@@ -70,6 +70,21 @@
     const schedule = (task) => {
         queue = queue.then(task).catch((error) => console.error(error));
     };
+    // The decimal separator of the browser's language as Intl writes it. A language Intl
+    // cannot read (WebKitGTK reports "C" under LANG=C), or knows no locale for, or none at
+    // all, is handed on as an empty setting: the model's rule makes that its default, as the
+    // desktop does for the C locale.
+    const separatorSetting = (language) => {
+        try {
+            if (!language || Intl.NumberFormat.supportedLocalesOf(language).length === 0)
+                return '';
+            const separator = new Intl.NumberFormat(language).formatToParts(1.5)
+                .find((part) => part.type === 'decimal');
+            return separator ? separator.value : '';
+        } catch (error) {
+            return ''; // not a language tag
+        }
+    };
     // A call the model may suspend in (an error box): its promise settles when it returns.
     const call = (name, ...args) =>
         model.ccall(name, null, args.map(() => 'number'), args, {async: true});
@@ -77,9 +92,7 @@
     model = await BalohrafModule({view});
     window.balohrafIdle = () => queue; // lets a test or a benchmark wait for the model
 
-    const separator = new Intl.NumberFormat(navigator.language)
-        .formatToParts(1.5).find((part) => part.type === 'decimal');
-    model._balohraf_use_separator(put(separator ? separator.value : '.'));
+    model._balohraf_use_separator(put(separatorSetting(navigator.language)));
     let file = location.pathname;
     try { file = decodeURIComponent(file); } catch (error) { /* kept as it is */ }
     title = take(model._balohraf_application_title(put(file)));
@@ -98,4 +111,18 @@
 
     fields[1].focus();
     fields[1].select();
-})();
+})().catch((error) => {
+    // A start-up that failed leaves a form that does nothing: the page says so, above it, in
+    // plain text (the reason's markup is shown, not obeyed), and the console keeps the rest.
+    console.error(error);
+    let reason;
+    try {
+        reason = error instanceof Error ? error.message || error.name : String(error);
+    } catch (unprintable) {
+        reason = typeof error;
+    }
+    const notice = document.getElementById('startupFailure').content.firstElementChild;
+    const shown = notice.cloneNode(true);
+    shown.append(reason);
+    document.body.prepend(shown);
+});
