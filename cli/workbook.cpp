@@ -90,16 +90,10 @@ private:
     std::FILE* sink_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 class WorkbookOutput final : public BatchOutput {
 public:
     explicit WorkbookOutput(const std::string& path)
-        : path_(path), file_(OpenFile(path)), scratch_(FolderOf(file_.Target())) {
+        : path_(path), file_(OpenFile(path)), scratch_(file_.Folder()) {
         const QuietLibrary quiet;
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE; // each row goes to a temporary file once complete

@@ -135,6 +135,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(FollowLin
     }
 }
 
+std::string OutputFile::Folder() const {
+    return DirectoryOf(target_);
+}
+
 OutputFile::~OutputFile() {
     Discard();
 }

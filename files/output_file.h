@@ -59,6 +59,9 @@ public:
     const std::string& TemporaryPath() const { return temporary_; }
     // The file that is replaced: the path with its symbolic links followed.
     const std::string& Target() const { return target_; }
+    // The folder of Target(), where the temporary file is: a writer's own scratch files
+    // belong there too, on the same file system rather than in a /tmp that may be full.
+    std::string Folder() const;
     int Descriptor() const { return fd_; }
 
     // Appends `data` to the temporary file.
