@@ -23,6 +23,9 @@ enum class HeaderNames {
     Ukrainian, // клас;відсотки, бал 1;...;коефіцієнт якості;помилка
 };
 
+// The rows below its header a workbook sheet holds: the classes, and the total with --total.
+inline constexpr std::size_t kSheetRows = 1'048'575;
+
 struct BatchOptions {
     BatchFormat format = BatchFormat::Csv;
     HeaderNames header = HeaderNames::Keys; // CSV only
@@ -30,6 +33,7 @@ struct BatchOptions {
     bool total = false;                     // a last row «усього» for all the good classes
     std::string_view inputName = "the input";
     std::size_t maxRecordBytes = kMaxRecordBytes;
+    std::size_t sheetRows = kSheetRows; // the workbook's only; fewer in tests
 };
 
 // The label of the row that --total adds, and the texts a Ukrainian header names the label

@@ -121,6 +121,11 @@ public:
         scientific_ = {NumberFormat("0E-00"), NumberFormat("0.0E-00"), NumberFormat("0.00E-00")};
     }
 
+    // The run's own limits, beside the file's set-up above.
+    WorkbookOutput(const std::string& path, const BatchOptions& options) : WorkbookOutput(path) {
+        rows_ = options.sheetRows;
+    }
+
     ~WorkbookOutput() override {
         if (workbook_) lxw_workbook_free(workbook_);
     }
@@ -135,8 +140,8 @@ public:
     }
 
     void Write(const ClassOutcome& outcome) override {
-        if (row_ > kWorkbookMaxClasses) {
-            throw OutputError("a sheet holds " + std::to_string(kWorkbookMaxClasses) +
+        if (row_ > rows_) {
+            throw OutputError("a sheet holds " + std::to_string(rows_) +
                                   " classes at most; split the input",
                               Quoted(path_));
         }
@@ -215,7 +220,8 @@ private:
     lxw_format* header_ = nullptr;
     lxw_format* fixed_ = nullptr;
     std::array<lxw_format*, 3> scientific_{};
-    std::size_t row_ = 1; // the next row; the header is row 0
+    std::size_t rows_ = kSheetRows; // below the header
+    std::size_t row_ = 1;           // the next row; the header is row 0
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;
 };
@@ -255,7 +261,7 @@ int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& 
     const CNumericLocale numbersWithAPoint;
     std::optional<WorkbookOutput> output;
     try {
-        output.emplace(path);
+        output.emplace(path, options);
     } catch (const OutputError& error) {
         ReportProblem(err, error.what());
         return 2;

@@ -10,9 +10,6 @@
 
 namespace balohraf::cli {
 
-// A sheet holds at most this many rows below its header: classes and the total.
-inline constexpr std::size_t kWorkbookMaxClasses = 1'048'575;
-
 // Reads the classes as RunBatch does (same header rule, reports on `err`, total and exit
 // status) and writes them to the workbook `path`, one sheet:
 //  - a header row in Ukrainian: «клас», the twelve count captions, the 25 result captions
@@ -32,7 +29,7 @@ inline constexpr std::size_t kWorkbookMaxClasses = 1'048'575;
 // under a temporary name and renamed to `path` once complete, so a failed run leaves no
 // half-written file and an existing one unchanged. Standard output gets nothing.
 // Returns 2, with one message on `err`, when `path` cannot be written (the run then stops)
-// or when the input holds more classes than a sheet (kWorkbookMaxClasses).
+// or when the input holds more classes than a sheet (options.sheetRows, kSheetRows).
 int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& err,
                        NumberText numbers, const BatchOptions& options);
 
