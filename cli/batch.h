@@ -98,6 +98,7 @@ struct ClassOutcome {
     std::span<const double> counts;  // read so far, grade 1 first: all 12 unless that failed
     std::span<const double> results; // computed so far, in GradeResult order: all 25 if good
     std::string_view message;        // UTF-8, with its final "."; empty for a good class
+    std::size_t line = 0;            // the input line it begins on; 0 for the total
     bool Good() const { return message.empty(); }
 };
 

@@ -105,6 +105,12 @@ Batch files:
   The texts of CSV and JSON use the decimal separator; a spreadsheet reads the CSV's
   numbers only when it expects the same separator (a Ukrainian one expects ",").
 
+Workbooks:
+  A sheet holds 1048575 rows below its header: the classes and, with --total, the
+  total row. A class beyond them, or with --total the class that fills the sheet and
+  leaves no row for the total, stops the run at once (exit status 2, OUT.xlsx as it
+  was): split the input.
+
 Exit status: 0 success, 1 a class (or the total) could not be evaluated, 2 wrong
 usage, unreadable input or output that cannot be written (the run then stops at once).
 )";

@@ -124,6 +124,7 @@ public:
     // The run's own limits, beside the file's set-up above.
     WorkbookOutput(const std::string& path, const BatchOptions& options) : WorkbookOutput(path) {
         rows_ = options.sheetRows;
+        total_ = options.total;
     }
 
     ~WorkbookOutput() override {
@@ -140,11 +141,7 @@ public:
     }
 
     void Write(const ClassOutcome& outcome) override {
-        if (row_ > rows_) {
-            throw OutputError("a sheet holds " + std::to_string(rows_) +
-                                  " classes at most; split the input",
-                              Quoted(path_));
-        }
+        CheckRoom(outcome);
         const auto row = static_cast<lxw_row_t>(row_++);
         if (!outcome.label.empty()) Text(row, 0, CellText(outcome.label), nullptr);
         for (std::size_t g = 0; g < outcome.counts.size(); ++g) {
@@ -179,6 +176,21 @@ public:
     }
 
 private:
+    // A row for the class, and with --total one left for the total: a class that fills the
+    // sheet already tells that the total cannot follow, however much input is left.
+    void CheckRoom(const ClassOutcome& outcome) const {
+        if (row_ < rows_) return;
+        const std::string rows = std::to_string(rows_);
+        if (row_ > rows_)
+            throw OutputError("a sheet holds " + rows + " classes at most; split the input",
+                              Quoted(path_));
+        if (total_ && outcome.line != 0)
+            throw OutputError("the total row does not fit: a sheet holds " + rows +
+                                  " rows below its header, and the classes fill them; split "
+                                  "the input",
+                              Quoted(path_));
+    }
+
     lxw_format* NumberFormat(const char* code) {
         lxw_format* format = workbook_add_format(workbook_);
         format_set_num_format(format, code);
@@ -221,6 +233,7 @@ private:
     lxw_format* fixed_ = nullptr;
     std::array<lxw_format*, 3> scientific_{};
     std::size_t rows_ = kSheetRows; // below the header
+    bool total_ = false;            // the last row is the total's
     std::size_t row_ = 1;           // the next row; the header is row 0
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;

@@ -29,7 +29,9 @@ namespace balohraf::cli {
 // under a temporary name and renamed to `path` once complete, so a failed run leaves no
 // half-written file and an existing one unchanged. Standard output gets nothing.
 // Returns 2, with one message on `err`, when `path` cannot be written (the run then stops)
-// or when the input holds more classes than a sheet (options.sheetRows, kSheetRows).
+// or when the input holds more classes than a sheet (options.sheetRows, kSheetRows); with
+// --total the total takes the last row, so the class that fills the sheet already stops the
+// run, with a message that the total row does not fit.
 int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& err,
                        NumberText numbers, const BatchOptions& options);
 
