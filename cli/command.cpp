@@ -101,11 +101,16 @@ Batch files:
   they read back unchanged, except that a label beginning with "=", "+", "-", "@", a
   tab or a carriage return is written with a leading "'": a spreadsheet then shows
   it as text instead of running it as a formula. In the workbook a label is always a
-  text cell, written as it is.
+  text cell (see Workbooks below).
   The texts of CSV and JSON use the decimal separator; a spreadsheet reads the CSV's
   numbers only when it expects the same separator (a Ukrainian one expects ",").
 
 Workbooks:
+  A label or a message is a text cell that reads back as it is written: a character
+  XML cannot carry is written as the format's escape _xHHHH_ (a NUL as _x0000_, as
+  the other control characters), and the underscore that would begin such an escape
+  in the text itself, as in "_x0041_", as _x005F_; a byte that is not UTF-8, U+FFFE
+  and U+FFFF become U+FFFD.
   A sheet holds 1048575 rows below its header: the classes and, with --total, the
   total row. A class beyond them, or with --total the class that fills the sheet and
   leaves no row for the total, stops the run at once (exit status 2, OUT.xlsx as it

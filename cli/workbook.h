@@ -21,8 +21,12 @@ namespace balohraf::cli {
 //    «помилка». A bad class has the counts read and the results computed before its fault;
 //    the cells it did not reach are left empty, and so is a result that shows no number;
 //  - columns as wide as their texts.
-// Texts that are not UTF-8 get U+FFFD for each stray byte, and a text longer than a cell
-// holds (32,767 characters) is cut, ending with "…".
+// Texts that are not UTF-8 get U+FFFD for each stray byte (and for U+FFFE, U+FFFF). The
+// format reads "_xHHHH_" in a text as an escaped character: the library writes the control
+// characters that way but for the NUL, written here as "_x0000_", and an underscore that
+// would begin such an escape in the text itself is written "_x005F_", so that every text
+// reads back as it is. A text longer than a cell holds (32,767 characters, and the library
+// counts its escapes too) is cut, ending with "…".
 //
 // The cells are numbers, so the file reads the same in any locale. Memory stays constant:
 // rows go to a temporary file as they are written. The workbook is written beside `path`
