@@ -164,8 +164,7 @@ private:
         Message(message);
         output_.Write({label, std::span(counts_).first(countsRead),
                        std::span(results_).first(computed_), text_, line});
-        report_ = "line " + std::to_string(line) + ": " + EscapeForTerminal(text_) + '\n';
-        err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
+        ReportLine(err_, line, text_);
         return false;
     }
 

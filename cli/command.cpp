@@ -110,7 +110,10 @@ Workbooks:
   XML cannot carry is written as the format's escape _xHHHH_ (a NUL as _x0000_, as
   the other control characters), and the underscore that would begin such an escape
   in the text itself, as in "_x0041_", as _x005F_; a byte that is not UTF-8, U+FFFE
-  and U+FFFF become U+FFFD.
+  and U+FFFF become U+FFFD. A label longer than a cell holds (32767 characters, the
+  escapes counted as written) is cut to fit, ending with "…", and the cut is reported
+  on standard error with the line's number; its class is still computed, so the cut
+  alone leaves the exit status 0.
   A sheet holds 1048575 rows below its header: the classes and, with --total, the
   total row. A class beyond them, or with --total the class that fills the sheet and
   leaves no row for the total, stops the run at once (exit status 2, OUT.xlsx as it

@@ -38,6 +38,8 @@ constexpr lxw_col_t kColumns = kErrorColumn + 1;
 // before its own escapes.
 constexpr std::size_t kCellTextUnits = 32'767;
 constexpr double kMaxColumnWidth = 80;
+constexpr std::string_view kLabelCut = "The label is too long for a workbook cell, which holds "
+                                       "32767 characters: it is cut to fit, ending with \"…\".";
 
 // A text cell as the library is given it.
 struct CellString {
@@ -205,10 +207,12 @@ public:
         scientific_ = {NumberFormat("0E-00"), NumberFormat("0.0E-00"), NumberFormat("0.00E-00")};
     }
 
-    // The run's own limits, beside the file's set-up above.
-    WorkbookOutput(const std::string& path, const BatchOptions& options) : WorkbookOutput(path) {
+    // The run's own limits, and where it reports, beside the file's set-up above.
+    WorkbookOutput(const std::string& path, const BatchOptions& options, std::ostream& err)
+        : WorkbookOutput(path) {
         rows_ = options.sheetRows;
         total_ = options.total;
+        err_ = &err;
     }
 
     ~WorkbookOutput() override {
@@ -230,6 +234,8 @@ public:
         if (!outcome.label.empty()) {
             MakeCellString(outcome.label, cell_);
             Text(row, 0, cell_);
+            // The class is computed all the same: a warning, not a failure.
+            if (cell_.cut && err_) ReportLine(*err_, outcome.line, kLabelCut);
         }
         for (std::size_t g = 0; g < outcome.counts.size(); ++g) {
             const double count = outcome.counts[g];
@@ -329,6 +335,7 @@ private:
     std::array<lxw_format*, 3> scientific_{};
     std::size_t rows_ = kSheetRows; // below the header
     bool total_ = false;            // the last row is the total's
+    std::ostream* err_ = nullptr;   // for the reports on lines
     std::size_t row_ = 1;           // the next row; the header is row 0
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;
@@ -370,7 +377,7 @@ int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& 
     const CNumericLocale numbersWithAPoint;
     std::optional<WorkbookOutput> output;
     try {
-        output.emplace(path, options);
+        output.emplace(path, options, err);
     } catch (const OutputError& error) {
         ReportProblem(err, error.what());
         return 2;

@@ -26,7 +26,8 @@ namespace balohraf::cli {
 // characters that way but for the NUL, written here as "_x0000_", and an underscore that
 // would begin such an escape in the text itself is written "_x005F_", so that every text
 // reads back as it is. A text longer than a cell holds (32,767 characters, and the library
-// counts its escapes too) is cut, ending with "…".
+// counts its escapes too) is cut, ending with "…"; a label's cut is reported on `err` as
+// "line N: ..." (N the line it begins on), a warning that leaves the exit status as it is.
 //
 // The cells are numbers, so the file reads the same in any locale. Memory stays constant:
 // rows go to a temporary file as they are written. The workbook is written beside `path`

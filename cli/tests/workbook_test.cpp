@@ -82,5 +82,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "classes fill them; split the input"}),
     [](const testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
 
+// A label cut to fit a cell is no failure of its class: the cut is reported with the line
+// the label begins on, and the exit status is the class's.
+TEST(WorkbookLabel, CutToFitACellIsReportedWithItsLine) {
+    const std::string path = WorkbookPath("cut");
+    const std::string option = "--xlsx=" + path;
+    const std::string label(40'000, 'a');
+    const std::string cut = ": The label is too long for a workbook cell, which holds 32767 "
+                            "characters: it is cut to fit, ending with \"…\".\n";
+    const std::string lines = kClassLine + "\"" + label + "\n" + label + "\";" +
+                              kClassLine.substr(kClassLine.find(';') + 1);
+    const Outcome good = RunWith({"--batch", option}, U'.', lines);
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.err, "line 2" + cut);
+
+    const Outcome bad =
+        RunWith({"--batch", option}, U'.', lines + label + ";x;0;0;0;0;0;0;0;0;0;0;1\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "line 2" + cut + "line 4" + cut +
+                           "line 4: 'x' is not a valid floating point value.\n");
+    std::filesystem::remove(path);
+}
+
 } // namespace
 } // namespace balohraf::cli::test

@@ -248,6 +248,7 @@ class Texts(unittest.TestCase):
                       "\0" * 5_000 + "b" * 30_000]:
             result, rows = written(f'"{label}";0;0;0;0;0;0;0;0;0;0;0;1\n')
             self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertRegex(result.stderr.decode(), r"^line 1: The label .* cut .*\n$")
             cell = rows[1][0] or ""  # as written: openpyxl leaves the escapes
             shown = unescape(cell)
             self.assertEqual(shown[-1:], "…", label[:20])
