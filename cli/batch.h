@@ -67,7 +67,8 @@ inline constexpr std::string_view kErrorCaption = "помилка";
 //
 // JSON Lines: per record one line {"label": "...", "results": {"grade_share_1": {"value":
 // 0, "text": "0.00"}, ...}, "error": null}; a bad record has "results": {} and its message
-// as "error". "value" is the number the text shows (FixedValue), null if it has none.
+// as "error". "value" is the number the text shows (FixedValue), null if it has none (a
+// text beyond the double range, "1.8E308").
 //
 // Total: with `total`, a last row labelled «усього» holds the results of the per-grade sums
 // of the counts of every class computed: the statistics of all of them as one. When no class

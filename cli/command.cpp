@@ -51,11 +51,13 @@ are printed, then the message on standard error.
 Options:
   --json                   print JSON instead: one object {"results": {"key": {"value":
                            33.3, "text": "33.30"}, ...}, "error": null}, where "value" is
-                           the number the text shows; on a failure "error" holds the
-                           message and "results" those computed before it. With --batch,
-                           JSON Lines: one object per class, {"label": "5-A", "results":
-                           {...}, "error": null}; one that failed has "results": {} and
-                           its message as "error"
+                           the number the text shows, or null when that number is beyond
+                           the range of a double (the text "1.8E308", from counts near
+                           the largest one); on a failure "error" holds the message and
+                           "results" those computed before it. With --batch, JSON Lines:
+                           one object per class, {"label": "5-A", "results": {...},
+                           "error": null}; one that failed has "results": {} and its
+                           message as "error"
   --decimal-separator=X    read and write numbers with the character X instead of the
                            decimal separator of the locale (LC_NUMERIC)
   --batch [FILE]           evaluate many classes: FILE, or standard input when FILE is
@@ -114,6 +116,11 @@ Workbooks:
   escapes counted as written) is cut to fit, ending with "…", and the cut is reported
   on standard error with the line's number; its class is still computed, so the cut
   alone leaves the exit status 0.
+  A count is a number cell holding it exactly. Number cells are written with 16
+  significant digits, so a count that needs 17 (such as 0.30000000000000004) is a
+  text cell holding its shortest exact form instead. A result whose text names a
+  number beyond the range of a double ("1.8E308") has no number: its cell holds that
+  text, as the CSV does, and its JSON value is null.
   A sheet holds 1048575 rows below its header: the classes and, with --total, the
   total row. A class beyond them, or with --total the class that fills the sheet and
   leaves no row for the total, stops the run at once (exit status 2, OUT.xlsx as it

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +144,25 @@ void MakeCellString(std::string_view text, CellString& cell) {
     cell.written = Utf16ToUtf8(out);
 }
 
+// Whether the library's "%.16G" writes `count` as a text that reads back as the same double.
+bool SixteenDigitsHold(double count) {
+    // Whole numbers up to 2^53, as counts mostly are, have at most 16 digits.
+    if (std::fabs(count) <= 0x1p53 && count == std::trunc(count)) return true;
+    char text[32];
+    const char* end =
+        std::to_chars(text, text + sizeof text, count, std::chars_format::general, 16).ptr;
+    double back = 0;
+    return std::from_chars(text, end, back).ec == std::errc() && back == count;
+}
+
+// The shortest text that reads back as `count`, as JSON writes numbers: a count that needs
+// 17 significant digits is a text cell of these, where a number cell would hold another
+// number ("1.797693134862316E+308" is beyond the double range).
+std::string ShortestText(double count) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, count).ptr};
+}
+
 // Characters as a reader sees them: UTF-8 bytes that start a code point.
 double CharacterCount(std::string_view text) {
     return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -240,6 +261,10 @@ public:
         for (std::size_t g = 0; g < outcome.counts.size(); ++g) {
             const double count = outcome.counts[g];
             if (!IsFiniteDouble(count)) continue;
+            if (!SixteenDigitsHold(count)) {
+                Text(row, kFirstCount + g, ShortestText(count), nullptr);
+                continue;
+            }
             Check(worksheet_write_number(sheet_, row, kFirstCount + g, count, nullptr));
             // General shows at most 11 characters.
             Fit(kFirstCount + g,
@@ -248,7 +273,16 @@ public:
         }
         for (std::size_t i = 0; i < outcome.results.size(); ++i) {
             const double value = FixedValue(outcome.results[i]);
-            if (!IsFiniteDouble(value)) continue;
+            if (!IsFiniteDouble(value)) {
+                // "1.8E308" shows a number no double holds: the cell holds the text, as the
+                // CSV does (JSON: its value is null beside the text).
+                if (IsFiniteDouble(outcome.results[i])) {
+                    resultText_.clear();
+                    AppendUtf8(resultText_, FormatFixed(outcome.results[i], U'.', buffer_));
+                    Text(row, kFirstResult + i, resultText_, nullptr);
+                }
+                continue;
+            }
             const std::u16string_view text = FormatFixed(outcome.results[i], U'.', buffer_);
             Check(worksheet_write_number(sheet_, row, kFirstResult + i, value, FormatOf(text)));
             Fit(kFirstResult + i, static_cast<double>(text.size()));
@@ -340,6 +374,7 @@ private:
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;
     CellString cell_;
+    std::string resultText_;
 };
 
 // The C locale's numbers for this thread while it lives: the library writes the cells'

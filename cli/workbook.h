@@ -19,7 +19,12 @@ namespace balohraf::cli {
 //    holding the number each text shows (FixedValue) in a format that shows the same digits
 //    ("0.00", or "0.00E-00" and the like for "1.23E04"), and the message of a bad class in
 //    «помилка». A bad class has the counts read and the results computed before its fault;
-//    the cells it did not reach are left empty, and so is a result that shows no number;
+//    the cells it did not reach are left empty;
+//  - the library writes a number with 16 significant digits, so a count that needs 17
+//    ("0.30000000000000004", "1.7976931348623157e308", whose 16 digits are beyond the
+//    double range) is a text cell of its shortest exact form instead; and a result whose
+//    text is beyond the double range ("1.8E308", FixedValue infinite) is a text cell of
+//    that text, as it is in the CSV (JSON gives it a null value);
 //  - columns as wide as their texts.
 // Texts that are not UTF-8 get U+FFFD for each stray byte (and for U+FFFE, U+FFFF). The
 // format reads "_xHHHH_" in a text as an escaped character: the library writes the control

@@ -109,8 +109,8 @@ class Workbook(unittest.TestCase):
             if texts[-1]:
                 continue  # a bad class: its cells are checked below
             for cell, text in zip(row[FIRST_RESULT:ERROR], texts[1:26]):
-                if text == "1.8E308":  # a number no double holds
-                    self.assertIsNone(cell.value, text)
+                if text == "1.8E308":  # a number no double holds: the text alone, as in CSV
+                    self.assertEqual((cell.value, cell.data_type), (text, "s"))
                     continue
                 self.assertEqual(cell.data_type, "n", text)
                 self.assertEqual(cell.value, float(text), text)
@@ -165,7 +165,7 @@ class Workbook(unittest.TestCase):
         for grade in range(1, 13):
             self.assertEqual(total[grade].value, sum(row[grade].value for row in good), grade)
         self.assertEqual([c.value for c in total[FIRST_RESULT:ERROR]],
-                         [float(t) if t != "1.8E308" else None for t in self.csv[-1][1:26]])
+                         [float(t) if t != "1.8E308" else t for t in self.csv[-1][1:26]])
 
     def test_the_same_in_any_locale_and_with_either_separator(self):
         comma = self.dir / "comma.csv"
@@ -258,6 +258,21 @@ class Texts(unittest.TestCase):
             self.assertLessEqual(len(cell), 32_767, label[:20])
             # No shorter than it must be: one more character, or one escape, would not fit.
             self.assertGreater(max(units, len(cell)), 32_767 - 7, label[:20])
+
+    def test_counts_read_back_exactly(self):
+        # The library writes 16 significant digits: a count that needs 17 is a text cell
+        # holding its shortest exact form instead of a number cell.
+        for count, number in [("2.5", True), ("0.1", True), ("1e-300", True),
+                              ("9007199254740993", True),  # read as 2**53
+                              ("0.30000000000000004", False), ("123456789012345678", False),
+                              ("1.7976931348623157e308", False)]:
+            result, rows = written(f"c;{count};0;0;0;0;0;0;0;0;0;0;1\n")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            cell = rows[1][1]
+            self.assertEqual(float(cell), float(count), count)
+            self.assertEqual(not isinstance(cell, str), number, count)
+        # Its level count and pupils in all show 1.8E308, which no double holds.
+        self.assertEqual([rows[1][FIRST_RESULT + r] for r in (12, 16)], ["1.8E308"] * 2)
 
     def test_an_empty_input_gives_the_header_row(self):
         with tempfile.TemporaryDirectory() as scratch:
