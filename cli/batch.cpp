@@ -119,7 +119,7 @@ public:
         for (std::size_t g = 0; g < kCountCells; ++g)
             sums_[g] += counts_[g];
         ++good_;
-        output_.Write({label, counts_, results_, {}});
+        output_.Write({label, counts_, results_, {}, record.line});
         return true;
     }
 
@@ -163,9 +163,8 @@ private:
                   std::size_t countsRead = 0) {
         Message(message);
         output_.Write({label, std::span(counts_).first(countsRead),
-                       std::span(results_).first(computed_), text_});
-        report_ = "line " + std::to_string(line) + ": " + EscapeForTerminal(text_) + '\n';
-        err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
+                       std::span(results_).first(computed_), text_, line});
+        ReportLine(err_, line, text_);
         return false;
     }
 

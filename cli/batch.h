@@ -23,6 +23,9 @@ enum class HeaderNames {
     Ukrainian, // клас;відсотки, бал 1;...;коефіцієнт якості;помилка
 };
 
+// The rows below its header a workbook sheet holds: the classes, and the total with --total.
+inline constexpr std::size_t kSheetRows = 1'048'575;
+
 struct BatchOptions {
     BatchFormat format = BatchFormat::Csv;
     HeaderNames header = HeaderNames::Keys; // CSV only
@@ -30,6 +33,7 @@ struct BatchOptions {
     bool total = false;                     // a last row «усього» for all the good classes
     std::string_view inputName = "the input";
     std::size_t maxRecordBytes = kMaxRecordBytes;
+    std::size_t sheetRows = kSheetRows; // the workbook's only; fewer in tests
 };
 
 // The label of the row that --total adds, and the texts a Ukrainian header names the label
@@ -63,7 +67,8 @@ inline constexpr std::string_view kErrorCaption = "помилка";
 //
 // JSON Lines: per record one line {"label": "...", "results": {"grade_share_1": {"value":
 // 0, "text": "0.00"}, ...}, "error": null}; a bad record has "results": {} and its message
-// as "error". "value" is the number the text shows (FixedValue), null if it has none.
+// as "error". "value" is the number the text shows (FixedValue), null if it has none (a
+// text beyond the double range, "1.8E308").
 //
 // Total: with `total`, a last row labelled «усього» holds the results of the per-grade sums
 // of the counts of every class computed: the statistics of all of them as one. When no class
@@ -94,6 +99,7 @@ struct ClassOutcome {
     std::span<const double> counts;  // read so far, grade 1 first: all 12 unless that failed
     std::span<const double> results; // computed so far, in GradeResult order: all 25 if good
     std::string_view message;        // UTF-8, with its final "."; empty for a good class
+    std::size_t line = 0;            // the input line it begins on; 0 for the total
     bool Good() const { return message.empty(); }
 };
 

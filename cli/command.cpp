@@ -51,11 +51,13 @@ are printed, then the message on standard error.
 Options:
   --json                   print JSON instead: one object {"results": {"key": {"value":
                            33.3, "text": "33.30"}, ...}, "error": null}, where "value" is
-                           the number the text shows; on a failure "error" holds the
-                           message and "results" those computed before it. With --batch,
-                           JSON Lines: one object per class, {"label": "5-A", "results":
-                           {...}, "error": null}; one that failed has "results": {} and
-                           its message as "error"
+                           the number the text shows, or null when that number is beyond
+                           the range of a double (the text "1.8E308", from counts near
+                           the largest one); on a failure "error" holds the message and
+                           "results" those computed before it. With --batch, JSON Lines:
+                           one object per class, {"label": "5-A", "results": {...},
+                           "error": null}; one that failed has "results": {} and its
+                           message as "error"
   --decimal-separator=X    read and write numbers with the character X instead of the
                            decimal separator of the locale (LC_NUMERIC)
   --batch [FILE]           evaluate many classes: FILE, or standard input when FILE is
@@ -101,7 +103,7 @@ Batch files:
   they read back unchanged, except that a label beginning with "=", "+", "-", "@", a
   tab or a carriage return is written with a leading "'": a spreadsheet then shows
   it as text instead of running it as a formula. In the workbook a label is always a
-  text cell, written as it is.
+  text cell (see Workbooks below).
   The texts of CSV and JSON use the decimal separator; a spreadsheet reads the CSV's
   numbers only when it expects the same separator (a Ukrainian one expects ",").
 
@@ -113,6 +115,25 @@ The workbook file:
   user may set it; its other hard links keep the earlier workbook. A symbolic link is
   followed and the file it leads to is written. A directory, device, FIFO or socket, a
   file the user may not write and the input file itself are refused.
+
+Workbooks:
+  A label or a message is a text cell that reads back as it is written: a character
+  XML cannot carry is written as the format's escape _xHHHH_ (a NUL as _x0000_, as
+  the other control characters), and the underscore that would begin such an escape
+  in the text itself, as in "_x0041_", as _x005F_; a byte that is not UTF-8, U+FFFE
+  and U+FFFF become U+FFFD. A label longer than a cell holds (32767 characters, the
+  escapes counted as written) is cut to fit, ending with "…", and the cut is reported
+  on standard error with the line's number; its class is still computed, so the cut
+  alone leaves the exit status 0.
+  A count is a number cell holding it exactly. Number cells are written with 16
+  significant digits, so a count that needs 17 (such as 0.30000000000000004) is a
+  text cell holding its shortest exact form instead. A result whose text names a
+  number beyond the range of a double ("1.8E308") has no number: its cell holds that
+  text, as the CSV does, and its JSON value is null.
+  A sheet holds 1048575 rows below its header: the classes and, with --total, the
+  total row. A class beyond them, or with --total the class that fills the sheet and
+  leaves no row for the total, stops the run at once (exit status 2, OUT.xlsx as it
+  was): split the input.
 
 Exit status: 0 success, 1 a class (or the total) could not be evaluated, 2 wrong
 usage, unreadable input or output that cannot be written (the run then stops at once).

@@ -148,4 +148,10 @@ void ReportProblem(std::ostream& err, std::string_view problem) {
     err.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
+void ReportLine(std::ostream& err, std::size_t line, std::string_view message) {
+    const std::string report =
+        "line " + std::to_string(line) + ": " + EscapeForTerminal(message) + '\n';
+    err.write(report.data(), static_cast<std::streamsize>(report.size()));
+}
+
 } // namespace balohraf::cli

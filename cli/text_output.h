@@ -1,6 +1,7 @@
 // Small text helpers shared by the single-class and batch outputs.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -31,5 +32,9 @@ std::string EscapeForTerminal(std::string_view text);
 // Writes "balohraf-stats: <problem>" and a line break to `err` in one write, the problem
 // escaped for the terminal.
 void ReportProblem(std::ostream& err, std::string_view problem);
+
+// Writes "line N: <message>" and a line break to `err` in one write, the message escaped for
+// the terminal: a report on one line of the input, after which the run goes on.
+void ReportLine(std::ostream& err, std::size_t line, std::string_view message);
 
 } // namespace balohraf::cli

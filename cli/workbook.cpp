@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,27 +38,132 @@ constexpr lxw_col_t kFirstResult = kFirstCount + kCountCells;
 constexpr lxw_col_t kErrorColumn = kFirstResult + kGradeResultCount;
 constexpr lxw_col_t kColumns = kErrorColumn + 1;
 
-// Longest text a cell holds, in UTF-16 units as the spreadsheet programs count it.
+// Longest text a cell holds, in UTF-16 units as the spreadsheet programs count it. The
+// library refuses a longer string as well, counting its code points as it is given it,
+// before its own escapes.
 constexpr std::size_t kCellTextUnits = 32'767;
 constexpr double kMaxColumnWidth = 80;
+constexpr std::string_view kLabelCut = "The label is too long for a workbook cell, which holds "
+                                       "32767 characters: it is cut to fit, ending with \"…\".";
 
-// `text` as a cell may hold it: Unicode that XML can carry (a stray byte, U+FFFE and U+FFFF
-// become U+FFFD), cut to the length a cell holds.
-std::string CellText(std::string_view text) {
-    bool plain = text.size() <= kCellTextUnits;
-    for (char c : text)
-        plain = plain && static_cast<unsigned char>(c) < 0x80;
-    if (plain) return std::string(text);
-    std::u16string wide = Utf8ToUtf16(text);
-    for (char16_t& unit : wide)
-        if (IsStrayByte(unit) || unit == 0xFFFE || unit == 0xFFFF) unit = 0xFFFD;
-    if (wide.size() > kCellTextUnits) {
-        std::size_t keep = kCellTextUnits - 1;  // and "…"
-        if (IsLowSurrogate(wide[keep])) --keep; // never half a pair
-        wide.resize(keep);
-        wide += u'…';
+// A text cell as the library is given it.
+struct CellString {
+    std::string written;   // UTF-8, with the escapes the library leaves to its caller
+    double characters = 0; // as a reader sees them, for the column's width
+    bool cut = false;      // the text was longer than a cell holds
+};
+
+// The format reads "_xHHHH_" in a text as the character HHHH (hex digits in either case).
+// The library writes the control characters XML cannot carry that way, all but the NUL that
+// ends its C string; the rest of such an escape is the caller's: the NUL, and an underscore
+// that would begin one, written as "_x005F_".
+constexpr std::u16string_view kNulEscape = u"_x0000_";
+constexpr std::u16string_view kUnderscoreEscape = u"_x005F_";
+constexpr std::size_t kEscapeLength = 7;
+
+bool IsHexDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// Written as an escape "_x00HH_": by the library (tab and line feed XML carries), or by us.
+bool WrittenEscaped(char16_t c) {
+    return c < 0x20 && c != u'\t' && c != u'\n';
+}
+
+// Whether the underscore at text[at] would begin an escape as the text is written: "x", four
+// hex digits, then an underscore or a character whose own escape begins with one.
+bool BeginsEscape(std::u16string_view text, std::size_t at) {
+    if (text.size() - at < kEscapeLength || text[at] != u'_' || text[at + 1] != u'x') return false;
+    for (std::size_t i = at + 2; i < at + 6; ++i)
+        if (!IsHexDigit(text[i])) return false;
+    return text[at + 6] == u'_' || WrittenEscaped(text[at + 6]);
+}
+
+// How many units of `text` a cell gets: all of it when it fits, or the longest start that,
+// with "…" after it, fits both what a cell holds and what the library counts, never half a
+// pair.
+std::size_t FittingUnits(std::u16string_view text) {
+    std::size_t points = 0; // the library's count of text[0, i], as written
+    std::size_t fitting = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!IsLowSurrogate(c)) points += c == 0 ? kEscapeLength : 1;
+        // An underscore is escaped once the end of what follows it is in.
+        if (i + 1 >= kEscapeLength && BeginsEscape(text.substr(0, i + 1), i + 1 - kEscapeLength))
+            points += kEscapeLength - 1;
+        if (i + 1 > kCellTextUnits || points > kCellTextUnits) return fitting;
+        if (i + 1 < kCellTextUnits && points < kCellTextUnits && !IsHighSurrogate(c))
+            fitting = i + 1;
     }
-    return Utf16ToUtf8(wide);
+    return text.size();
+}
+
+// `text` as a cell holds it: Unicode that XML can carry (a stray byte, U+FFFE and U+FFFF
+// become U+FFFD), with the escapes, cut to the length a cell holds. Most texts, short and
+// without "_x" or a NUL, are taken as they are.
+void MakeCellString(std::string_view text, CellString& cell) {
+    bool plain = text.size() <= kCellTextUnits;
+    for (std::size_t i = 0; i < text.size() && plain; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        plain =
+            byte != 0 && byte < 0x80 && !(byte == '_' && i + 1 < text.size() && text[i + 1] == 'x');
+    }
+    cell.cut = false;
+    if (plain) {
+        cell.written.assign(text);
+        cell.characters = static_cast<double>(text.size());
+        return;
+    }
+    std::u16string wide = Utf8ToUtf16(text);
+    bool escapes = false;
+    for (char16_t& unit : wide) {
+        if (IsStrayByte(unit) || unit == 0xFFFE || unit == 0xFFFF) unit = 0xFFFD;
+        escapes = escapes || unit == 0 || unit == u'_';
+    }
+    const std::size_t fitting =
+        !escapes && wide.size() <= kCellTextUnits ? wide.size() : FittingUnits(wide);
+    cell.cut = fitting < wide.size();
+    const std::u16string_view kept = std::u16string_view(wide).substr(0, fitting);
+    const auto lows =
+        std::count_if(kept.begin(), kept.end(), [](char16_t c) { return IsLowSurrogate(c); });
+    cell.characters =
+        static_cast<double>(kept.size() - static_cast<std::size_t>(lows) + (cell.cut ? 1 : 0));
+    if (!escapes && !cell.cut) {
+        cell.written = Utf16ToUtf8(wide);
+        return;
+    }
+    std::u16string out;
+    out.reserve(kept.size() + 1);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] == 0) {
+            out += kNulEscape;
+        } else if (BeginsEscape(kept, i)) {
+            out += kUnderscoreEscape;
+        } else {
+            out += kept[i];
+        }
+    }
+    if (cell.cut) out += u'…';
+    cell.written = Utf16ToUtf8(out);
+}
+
+// Whether the library's "%.16G" writes `count` as a text that reads back as the same double.
+bool SixteenDigitsHold(double count) {
+    // Whole numbers up to 2^53, as counts mostly are, have at most 16 digits.
+    if (std::fabs(count) <= 0x1p53 && count == std::trunc(count)) return true;
+    char text[32];
+    const char* end =
+        std::to_chars(text, text + sizeof text, count, std::chars_format::general, 16).ptr;
+    double back = 0;
+    return std::from_chars(text, end, back).ec == std::errc() && back == count;
+}
+
+// The shortest text that reads back as `count`, as JSON writes numbers: a count that needs
+// 17 significant digits is a text cell of these, where a number cell would hold another
+// number ("1.797693134862316E+308" is beyond the double range).
+std::string ShortestText(double count) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, count).ptr};
 }
 
 // Characters as a reader sees them: UTF-8 bytes that start a code point.
@@ -114,6 +221,14 @@ public:
         scientific_ = {NumberFormat("0E-00"), NumberFormat("0.0E-00"), NumberFormat("0.00E-00")};
     }
 
+    // The run's own limits, and where it reports, beside the file's set-up above.
+    WorkbookOutput(const std::string& path, const BatchOptions& options, std::ostream& err)
+        : WorkbookOutput(path) {
+        rows_ = options.sheetRows;
+        total_ = options.total;
+        err_ = &err;
+    }
+
     ~WorkbookOutput() override {
         if (!workbook_) return;
         const QuietLibrary quiet;
@@ -132,18 +247,23 @@ public:
     }
 
     void Write(const ClassOutcome& outcome) override {
-        if (row_ > kWorkbookMaxClasses) {
-            throw OutputError("a sheet holds " + std::to_string(kWorkbookMaxClasses) +
-                                  " classes at most; split the input",
-                              Quoted(path_));
-        }
+        CheckRoom(outcome);
         // A temporary file that could not be written: stop now, not after the last class.
         if (scratch_.Error() != 0) Fail(LXW_ERROR_CREATING_TMPFILE);
         const auto row = static_cast<lxw_row_t>(row_++);
-        if (!outcome.label.empty()) Text(row, 0, CellText(outcome.label), nullptr);
+        if (!outcome.label.empty()) {
+            MakeCellString(outcome.label, cell_);
+            Text(row, 0, cell_);
+            // The class is computed all the same: a warning, not a failure.
+            if (cell_.cut && err_) ReportLine(*err_, outcome.line, kLabelCut);
+        }
         for (std::size_t g = 0; g < outcome.counts.size(); ++g) {
             const double count = outcome.counts[g];
             if (!IsFiniteDouble(count)) continue;
+            if (!SixteenDigitsHold(count)) {
+                Text(row, kFirstCount + g, ShortestText(count), nullptr);
+                continue;
+            }
             Check(worksheet_write_number(sheet_, row, kFirstCount + g, count, nullptr));
             // General shows at most 11 characters.
             Fit(kFirstCount + g,
@@ -152,12 +272,24 @@ public:
         }
         for (std::size_t i = 0; i < outcome.results.size(); ++i) {
             const double value = FixedValue(outcome.results[i]);
-            if (!IsFiniteDouble(value)) continue;
+            if (!IsFiniteDouble(value)) {
+                // "1.8E308" shows a number no double holds: the cell holds the text, as the
+                // CSV does (JSON: its value is null beside the text).
+                if (IsFiniteDouble(outcome.results[i])) {
+                    resultText_.clear();
+                    AppendUtf8(resultText_, FormatFixed(outcome.results[i], U'.', buffer_));
+                    Text(row, kFirstResult + i, resultText_, nullptr);
+                }
+                continue;
+            }
             const std::u16string_view text = FormatFixed(outcome.results[i], U'.', buffer_);
             Check(worksheet_write_number(sheet_, row, kFirstResult + i, value, FormatOf(text)));
             Fit(kFirstResult + i, static_cast<double>(text.size()));
         }
-        if (!outcome.Good()) Text(row, kErrorColumn, CellText(outcome.message), nullptr);
+        if (!outcome.Good()) {
+            MakeCellString(outcome.message, cell_);
+            Text(row, kErrorColumn, cell_);
+        }
     }
 
     void End() override {
@@ -185,6 +317,21 @@ public:
     }
 
 private:
+    // A row for the class, and with --total one left for the total: a class that fills the
+    // sheet already tells that the total cannot follow, however much input is left.
+    void CheckRoom(const ClassOutcome& outcome) const {
+        if (row_ < rows_) return;
+        const std::string rows = std::to_string(rows_);
+        if (row_ > rows_)
+            throw OutputError("a sheet holds " + rows + " classes at most; split the input",
+                              Quoted(path_));
+        if (total_ && outcome.line != 0)
+            throw OutputError("the total row does not fit: a sheet holds " + rows +
+                                  " rows below its header, and the classes fill them; split "
+                                  "the input",
+                              Quoted(path_));
+    }
+
     lxw_format* NumberFormat(const char* code) {
         lxw_format* format = workbook_add_format(workbook_);
         format_set_num_format(format, code);
@@ -205,6 +352,11 @@ private:
         const std::string copy(text); // the library wants a terminated string
         Check(worksheet_write_string(sheet_, row, column, copy.c_str(), format));
         Fit(column, CharacterCount(copy) * scale);
+    }
+
+    void Text(lxw_row_t row, lxw_col_t column, const CellString& cell) {
+        Check(worksheet_write_string(sheet_, row, column, cell.written.c_str(), nullptr));
+        Fit(column, cell.characters);
     }
 
     void Fit(lxw_col_t column, double characters) {
@@ -244,9 +396,14 @@ private:
     lxw_format* header_ = nullptr;
     lxw_format* fixed_ = nullptr;
     std::array<lxw_format*, 3> scientific_{};
-    std::size_t row_ = 1; // the next row; the header is row 0
+    std::size_t rows_ = kSheetRows; // below the header
+    bool total_ = false;            // the last row is the total's
+    std::ostream* err_ = nullptr;   // for the reports on lines
+    std::size_t row_ = 1;           // the next row; the header is row 0
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;
+    CellString cell_;
+    std::string resultText_;
 };
 
 // The C locale's numbers for this thread while it lives: the library writes the cells'
@@ -290,7 +447,7 @@ int RunBatchToWorkbook(std::istream& in, const std::string& path, std::ostream& 
     const CNumericLocale numbersWithAPoint;
     std::optional<WorkbookOutput> output;
     try {
-        output.emplace(path);
+        output.emplace(path, options, err);
     } catch (const OutputError& error) {
         ReportProblem(err, error.what());
         return 2;

@@ -311,6 +311,16 @@ TEST(Command, HelpDescribesTheBatchFileRules) {
         EXPECT_NE(run.out.find(words), std::string::npos) << words;
 }
 
+TEST(Command, HelpDescribesTheWorkbooksTexts) {
+    const Outcome run = RunWith({"--help"});
+    for (std::string_view words :
+         {"a NUL as _x0000_", "as _x005F_", "32767 characters", "cut to fit, ending with \"…\"",
+          "the cut is reported", "with the line's number", "leaves the exit status 0",
+          "leaves no row for the total", "so a count that needs 17", "its shortest exact form",
+          "or null when that number is beyond", "its JSON value is null"})
+        EXPECT_NE(run.out.find(words), std::string::npos) << words;
+}
+
 TEST(Command, VersionIsTheProjectVersion) {
     const Outcome run = RunWith({"--version"});
     EXPECT_EQ(run.status, 0);

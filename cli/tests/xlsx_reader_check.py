@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 import openpyxl
+from openpyxl.utils.escape import unescape
 
 STATS = CLASSES = None
 
@@ -108,8 +109,8 @@ class Workbook(unittest.TestCase):
             if texts[-1]:
                 continue  # a bad class: its cells are checked below
             for cell, text in zip(row[FIRST_RESULT:ERROR], texts[1:26]):
-                if text == "1.8E308":  # a number no double holds
-                    self.assertIsNone(cell.value, text)
+                if text == "1.8E308":  # a number no double holds: the text alone, as in CSV
+                    self.assertEqual((cell.value, cell.data_type), (text, "s"))
                     continue
                 self.assertEqual(cell.data_type, "n", text)
                 self.assertEqual(cell.value, float(text), text)
@@ -164,7 +165,7 @@ class Workbook(unittest.TestCase):
         for grade in range(1, 13):
             self.assertEqual(total[grade].value, sum(row[grade].value for row in good), grade)
         self.assertEqual([c.value for c in total[FIRST_RESULT:ERROR]],
-                         [float(t) if t != "1.8E308" else None for t in self.csv[-1][1:26]])
+                         [float(t) if t != "1.8E308" else t for t in self.csv[-1][1:26]])
 
     def test_the_same_in_any_locale_and_with_either_separator(self):
         comma = self.dir / "comma.csv"
@@ -185,7 +186,50 @@ class Workbook(unittest.TestCase):
         comma.unlink()
 
 
+# Texts a cell gives back exactly once its escapes _xHHHH_ are read as the format defines
+# them and spreadsheets read them (openpyxl leaves that to its caller for inline strings).
+LABELS = [
+    "nul\0inside",  # the library takes a C string
+    "\0",
+    "_x005F_x0041_",  # an escape typed as text, or what looks like one
+    "a_x263A_b",
+    "_x00e9__x00E9_",  # hex digits in either case, one after the other
+    "__x0041_",
+    "_x0041\x01",  # the library's escape of a control character completes one
+    "_x0041\0",
+    "\x01x0041_",  # ... or comes before text like the rest of one: nothing to escape
+    "a\x01b\x1f\r\n",  # the library's own escapes, not escaped again
+    "_X0041_",  # no escapes: a capital X, a letter that is no hex digit, no end
+    "_x004G_",
+    "my_xmas_x0041",
+]
+
+
+def written(lines, *options):
+    """The workbook of `lines`: the run's result and the values of the sheet's rows."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = pathlib.Path(scratch) / "texts.xlsx"
+        result = run(["--batch", *options, f"--xlsx={path}"], input=lines.encode())
+        rows = []
+        if path.exists():
+            rows = [[cell.value for cell in row]
+                    for row in openpyxl.load_workbook(path).active.iter_rows()]
+        return result, rows
+
+
 class Texts(unittest.TestCase):
+    def test_every_label_and_message_reads_back_as_written(self):
+        lines = "".join(f'"{label}";0;0;1;2;3;5;6;4;3;3;2;1\n' for label in LABELS)
+        bad = "bad;_x0041_\0;0;0;0;0;0;0;0;0;0;0;1\n"  # a message quoting a count
+        result, rows = written(lines + bad)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        reports = result.stderr.decode().splitlines()
+        self.assertEqual([line.split(":")[0] for line in reports], [f"line {lines.count(chr(10)) + 1}"])
+        self.assertEqual([unescape(row[0] or "") for row in rows[1:]], LABELS + ["bad"])
+        # The CSV keeps every text as it is: the message the workbook must give back.
+        csv_rows = run(["--batch"], input=bad.encode()).stdout.decode().splitlines()
+        self.assertEqual(unescape(rows[-1][ERROR]), csv_rows[-1].split(";")[-1])
+
     def test_a_long_label_is_cut_and_one_xml_cannot_carry_is_replaced(self):
         with tempfile.TemporaryDirectory() as scratch:
             path = pathlib.Path(scratch) / "texts.xlsx"
@@ -196,6 +240,39 @@ class Texts(unittest.TestCase):
             labels = [row[0].value for row in openpyxl.load_workbook(path).active.iter_rows()]
             self.assertEqual(labels[1], "я" * 32_766 + "…")
             self.assertEqual(labels[2], "x\ufffdy")
+
+    def test_a_label_is_cut_to_what_a_cell_holds_and_the_library_takes(self):
+        for label in ["a" + "\U0001F600" * 20_000,  # never half a pair
+                      "_x0041_" * 5_000,  # the escapes count for the library ...
+                      "_x0041_" * 4_000,  # ... so a label a cell would hold may not fit
+                      "\0" * 5_000 + "b" * 30_000]:
+            result, rows = written(f'"{label}";0;0;0;0;0;0;0;0;0;0;0;1\n')
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertRegex(result.stderr.decode(), r"^line 1: The label .* cut .*\n$")
+            cell = rows[1][0] or ""  # as written: openpyxl leaves the escapes
+            shown = unescape(cell)
+            self.assertEqual(shown[-1:], "…", label[:20])
+            self.assertTrue(label.startswith(shown[:-1]), label[:20])
+            units = len(shown.encode("utf-16-le")) // 2
+            self.assertLessEqual(units, 32_767, label[:20])
+            self.assertLessEqual(len(cell), 32_767, label[:20])
+            # No shorter than it must be: one more character, or one escape, would not fit.
+            self.assertGreater(max(units, len(cell)), 32_767 - 7, label[:20])
+
+    def test_counts_read_back_exactly(self):
+        # The library writes 16 significant digits: a count that needs 17 is a text cell
+        # holding its shortest exact form instead of a number cell.
+        for count, number in [("2.5", True), ("0.1", True), ("1e-300", True),
+                              ("9007199254740993", True),  # read as 2**53
+                              ("0.30000000000000004", False), ("123456789012345678", False),
+                              ("1.7976931348623157e308", False)]:
+            result, rows = written(f"c;{count};0;0;0;0;0;0;0;0;0;0;1\n")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            cell = rows[1][1]
+            self.assertEqual(float(cell), float(count), count)
+            self.assertEqual(not isinstance(cell, str), number, count)
+        # Its level count and pupils in all show 1.8E308, which no double holds.
+        self.assertEqual([rows[1][FIRST_RESULT + r] for r in (12, 16)], ["1.8E308"] * 2)
 
     def test_an_empty_input_gives_the_header_row(self):
         with tempfile.TemporaryDirectory() as scratch:
