@@ -59,7 +59,6 @@ struct CellString {
 // that would begin one, written as "_x005F_".
 constexpr std::u16string_view kNulEscape = u"_x0000_";
 constexpr std::u16string_view kUnderscoreEscape = u"_x005F_";
-constexpr std::size_t kEscapeLength = 7;
 
 bool IsHexDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
@@ -70,13 +69,26 @@ bool WrittenEscaped(char16_t c) {
     return c < 0x20 && c != u'\t' && c != u'\n';
 }
 
-// Whether the underscore at text[at] would begin an escape as the text is written: "x", four
-// hex digits, then an underscore or a character whose own escape begins with one.
+// Whether the underscore at text[at] would begin an escape as the text is written: "x", one
+// to four hex digits, then an underscore or a character whose own escape begins with one.
+// The format has four digits; LibreOffice reads fewer too ("_x1_" as U+0001), and an
+// escaped underscore reads back right in both.
 bool BeginsEscape(std::u16string_view text, std::size_t at) {
-    if (text.size() - at < kEscapeLength || text[at] != u'_' || text[at + 1] != u'x') return false;
-    for (std::size_t i = at + 2; i < at + 6; ++i)
-        if (!IsHexDigit(text[i])) return false;
-    return text[at + 6] == u'_' || WrittenEscaped(text[at + 6]);
+    if (text.size() - at < 4 || text[at] != u'_' || text[at + 1] != u'x') return false;
+    std::size_t end = at + 2;
+    while (end < text.size() && end < at + 6 && IsHexDigit(text[end]))
+        ++end;
+    return end > at + 2 && end < text.size() && (text[end] == u'_' || WrittenEscaped(text[end]));
+}
+
+// Whether text[end] completes what BeginsEscape sees: the underscore before it is escaped.
+bool EndsEscape(std::u16string_view text, std::size_t end) {
+    if (text[end] != u'_' && !WrittenEscaped(text[end])) return false;
+    std::size_t digits = 0;
+    while (digits < 4 && end > digits && IsHexDigit(text[end - 1 - digits]))
+        ++digits;
+    return digits > 0 && end >= digits + 2 && text[end - digits - 1] == u'x' &&
+           text[end - digits - 2] == u'_';
 }
 
 // How many units of `text` a cell gets: all of it when it fits, or the longest start that,
@@ -87,10 +99,9 @@ std::size_t FittingUnits(std::u16string_view text) {
     std::size_t fitting = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (!IsLowSurrogate(c)) points += c == 0 ? kEscapeLength : 1;
+        if (!IsLowSurrogate(c)) points += c == 0 ? kNulEscape.size() : 1;
         // An underscore is escaped once the end of what follows it is in.
-        if (i + 1 >= kEscapeLength && BeginsEscape(text.substr(0, i + 1), i + 1 - kEscapeLength))
-            points += kEscapeLength - 1;
+        if (EndsEscape(text, i)) points += kUnderscoreEscape.size() - 1;
         if (i + 1 > kCellTextUnits || points > kCellTextUnits) return fitting;
         if (i + 1 < kCellTextUnits && points < kCellTextUnits && !IsHighSurrogate(c))
             fitting = i + 1;

@@ -11,6 +11,7 @@ the file itself.
 import csv
 import io
 import os
+import re
 import pathlib
 import subprocess
 import sys
@@ -18,7 +19,7 @@ import tempfile
 import unittest
 
 import openpyxl
-from openpyxl.utils.escape import unescape
+from openpyxl.utils.escape import unescape as openpyxl_unescape
 
 STATS = CLASSES = None
 
@@ -202,7 +203,23 @@ LABELS = [
     "_X0041_",  # no escapes: a capital X, a letter that is no hex digit, no end
     "_x004G_",
     "my_xmas_x0041",
+    "a_x1_",  # fewer digits, as LibreOffice reads them too
+    "a_x12_b",
+    "_x1\x01",
+    "a_x123_",
+    "_x12345_",
 ]
+
+
+def lenient_unescape(text):
+    """`text` as LibreOffice reads an escape: with one to four hex digits."""
+    return re.sub(r"_x([0-9A-Fa-f]{1,4})_", lambda m: chr(int(m.group(1), 16)), text)
+
+
+def unescape(text):
+    """`text` as both readers give it back, or a mark where they differ."""
+    strict, lenient = openpyxl_unescape(text), lenient_unescape(text)
+    return strict if strict == lenient else f"{strict!r} or {lenient!r}"
 
 
 def written(lines, *options):
