@@ -6,11 +6,11 @@ namespace {
 
 // The order, by grade, in which the check of each count field reads the twelve counts; it
 // decides which text is named when several fail.
-using ReadOrder = std::array<std::uint8_t, 12>;
+using ReadOrder = std::array<std::uint8_t, kCountFieldCount>;
 constexpr ReadOrder kNinthBeforeSeventh{2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12};
 constexpr ReadOrder kNinthBeforeEighth{2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12};
 constexpr ReadOrder kInGradeOrder{2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr std::array<ReadOrder, 12> kReadOrders{
+constexpr std::array<ReadOrder, kCountFieldCount> kReadOrders{
     kNinthBeforeSeventh,                              // Edit1Change
     kNinthBeforeSeventh,                              // Edit2Change
     ReadOrder{2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12}, // Edit3Change
@@ -25,27 +25,10 @@ constexpr std::array<ReadOrder, 12> kReadOrders{
     kNinthBeforeEighth,                               // Edit12Change
 };
 
-// The step buttons of one grade's column: "+1" and "-1".
-struct StepButtons {
-    int plus, minus;
-};
-constexpr std::array<StepButtons, 12> kStepButtons{{{5, 6},
-                                                    {10, 8},
-                                                    {16, 17},
-                                                    {7, 9},
-                                                    {18, 11},
-                                                    {2, 23},
-                                                    {22, 24},
-                                                    {12, 19},
-                                                    {3, 13},
-                                                    {4, 21},
-                                                    {14, 20},
-                                                    {15, 25}}};
-
 constexpr std::array<FieldColour, kFieldCount> InitialColours() {
     std::array<FieldColour, kFieldCount> colours{};
     for (int n = 1; n <= kFieldCount; ++n)
-        colours[n - 1] = n <= 32 ? FieldColour::Black : FieldColour::None;
+        colours[n - 1] = InitialColour(n);
     return colours;
 }
 
@@ -65,7 +48,7 @@ template <class Handler> void FormModel::Guarded(Handler&& handler) noexcept {
 void FormModel::Changed(int field, std::u16string_view text) noexcept {
     Guarded([&] {
         texts_[field - 1].assign(text);
-        if (field <= 12) CheckCounts(field);
+        if (IsCountField(field)) CheckCounts(field);
     });
 }
 
@@ -77,7 +60,7 @@ void FormModel::Pressed(int button) noexcept {
             return;
         }
         if (button == kResetButton) return Reset();
-        for (int grade = 1; grade <= 12; ++grade) {
+        for (int grade = 1; grade <= kCountFieldCount; ++grade) {
             if (button == kStepButtons[grade - 1].plus) return StepCount(grade, +1);
             if (button == kStepButtons[grade - 1].minus) return StepCount(grade, -1);
         }
@@ -89,7 +72,7 @@ void FormModel::Write(int field, std::u16string_view text) {
     if (current == text) return;
     current.assign(text);
     view_.TextWritten(field, current);
-    if (field <= 12) Guarded([&] { CheckCounts(field); });
+    if (IsCountField(field)) Guarded([&] { CheckCounts(field); });
 }
 
 void FormModel::SetColour(int field, FieldColour colour) {
@@ -105,12 +88,12 @@ void FormModel::SetComputeEnabled(bool enabled) {
 }
 
 void FormModel::CheckCounts(int field) {
-    std::array<double, 13> count; // by grade
+    std::array<double, kCountFieldCount + 1> count; // by grade
     for (const int grade : kReadOrders[field - 1])
         count[grade] = ReadCount(grade);
     SetColour(field, IsBelowZero(count[field]) ? FieldColour::Red : FieldColour::Black);
     bool noneNegative = true;
-    for (int grade = 1; grade <= 12; ++grade)
+    for (int grade = 1; grade <= kCountFieldCount; ++grade)
         noneNegative = noneNegative && !IsBelowZero(count[grade]);
     SetComputeEnabled(noneNegative);
 }
@@ -123,7 +106,7 @@ void FormModel::StepCount(int field, double step) {
 
 GradeCount FormModel::ReadCounts() const {
     GradeCount counts;
-    for (int grade = 1; grade <= 12; ++grade)
+    for (int grade = 1; grade <= kCountFieldCount; ++grade)
         counts[grade - 1] = ReadCount(grade);
     return counts;
 }

@@ -1,4 +1,4 @@
-// The main window's behaviour without its widgets: the 37 field texts with their colours,
+// The main window's behaviour without its widgets: the field texts with their colours,
 // whether Compute is enabled, and what each change and each button does to them. A view (the
 // Qt window, or any other) shows the state and hands the user's events in; the model tells it
 // of every change it makes, and of every error, the moment it happens.
@@ -18,14 +18,61 @@
 
 namespace balohraf {
 
-// The colours a field is shown in: the count fields turn red while their count is below zero;
-// the result fields of the last row have no colour of their own.
-enum class FieldColour : std::uint8_t { Black, Red, None };
-
-inline constexpr int kFieldCount = 37;  // Edit1 ... Edit37; Edit1 ... Edit12 hold the counts
+// The form's roles, named here once: the window and the page find their controls by these
+// numbers (field n is the control Edit<n>, button n is Button<n>), and the page's build reads
+// the `inline constexpr int` lines below as they are (web/make_page.py), so each stays a plain
+// number on a line of its own.
+inline constexpr int kCountFieldCount = 12; // Edit1 ... Edit12: the counts, grade 1 first
+inline constexpr int kFieldCount = 37;      // then the 25 result fields, Edit13 ... Edit37
+// Edit33 ... Edit37, the last row's results, have no colour of their own.
+inline constexpr int kFirstColourlessField = 33;
 inline constexpr int kButtonCount = 26; // Button1 ... Button26
 inline constexpr int kComputeButton = 1;
 inline constexpr int kResetButton = 26;
+static_assert(kCountFieldCount == std::tuple_size_v<GradeCount>, "one count field a grade");
+
+constexpr bool IsCountField(int field) noexcept {
+    return field <= kCountFieldCount;
+}
+
+// The step buttons of each count field's column, "+1" and "-1"; every button that is neither
+// Compute nor Reset is one of them.
+struct StepButtons {
+    int plus, minus;
+};
+inline constexpr std::array<StepButtons, kCountFieldCount> kStepButtons{{{5, 6},
+                                                                         {10, 8},
+                                                                         {16, 17},
+                                                                         {7, 9},
+                                                                         {18, 11},
+                                                                         {2, 23},
+                                                                         {22, 24},
+                                                                         {12, 19},
+                                                                         {3, 13},
+                                                                         {4, 21},
+                                                                         {14, 20},
+                                                                         {15, 25}}};
+
+// The colours a field is shown in: the count fields turn red while their count is below zero;
+// the colourless fields have none of their own.
+enum class FieldColour : std::uint8_t { Black, Red, None };
+
+constexpr FieldColour InitialColour(int field) noexcept {
+    return field < kFirstColourlessField ? FieldColour::Black : FieldColour::None;
+}
+
+// The colour by the name a view that knows colours by name (the page's script) is told.
+constexpr std::string_view FieldColourName(FieldColour colour) noexcept {
+    switch (colour) {
+    case FieldColour::Black:
+        return "black";
+    case FieldColour::Red:
+        return "red";
+    case FieldColour::None:
+        return "none";
+    }
+    return "black";
+}
 
 // What the model tells its view. Each call is made synchronously, in the middle of the
 // handler that causes it; ShowError in particular may keep the handler waiting (a modal box),
@@ -77,7 +124,7 @@ public:
     void StepCount(int field, double step);
     // Compute: the counts in grade order, then each result written the moment it is produced.
     void Compute();
-    // Reset: "0" into all 37 fields in order, each changed count field checked during its
+    // Reset: "0" into every field in order, each changed count field checked during its
     // write, seeing the fields before it reset and the later ones not yet.
     void Reset();
     // The twelve counts, grade 1 first, read in that order as Compute reads them.
