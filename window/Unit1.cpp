@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWindow>
 
 #include <algorithm>
@@ -117,7 +118,8 @@ TForm1::TForm1(QWidget* parent)
     for (int i = 0; i < kButtonCount; ++i)
         buttons_[i] =
             RequireControl<QPushButton>(ui_->client, QStringLiteral("Button%1").arg(i + 1));
-    LoadTexts(kFieldCount); // as designed
+    for (int n = 1; n <= kFieldCount; ++n) // as designed
+        model_.Load(n, View(Edit(n)->text()));
     ApplyLooks();
     // Only now: setting up the layout runs no change handler.
     BindHandlers();
@@ -197,28 +199,27 @@ void TForm1::ApplyLooks() {
 }
 
 void TForm1::BindHandlers() {
-    for (int n = 1; n <= 12; ++n)
+    // Every change of a field reaches the model: a count's runs its check, any other text is
+    // taken as it is.
+    for (int n = 1; n <= kFieldCount; ++n)
         connect(Edit(n), &QLineEdit::textChanged, this, [this, n](const QString& text) {
             if (writing_) return;
             RunGuarded([&] {
-                LoadTexts(12);
-                model_.Changed(n, View(text));
+                if (IsCountField(n))
+                    model_.Changed(n, View(text));
+                else
+                    model_.Load(n, View(text));
             });
         });
     for (int n = 1; n <= kButtonCount; ++n)
-        connect(Button(n), &QPushButton::clicked, this, [this, n] {
-            RunGuarded([&] {
-                LoadTexts(kFieldCount);
-                model_.Pressed(n);
-            });
-        });
+        connect(Button(n), &QPushButton::clicked, this,
+                [this, n] { RunGuarded([&] { model_.Pressed(n); }); });
 }
 
-void TForm1::LoadTexts(int last) const {
-    for (int n = 1; n <= last; ++n) {
-        const QString shown = Edit(n)->text();
-        if (model_.Text(n) != View(shown)) model_.Load(n, View(shown));
-    }
+void TForm1::LoadText(int field, const QString& text) {
+    model_.Load(field, View(text));
+    const QSignalBlocker quiet(Edit(field));
+    Edit(field)->setText(text);
 }
 
 void TForm1::TextWritten(int field, std::u16string_view text) {
@@ -240,7 +241,6 @@ void TForm1::ShowError(std::u16string_view message) {
 }
 
 void TForm1::CheckCounts(int field) {
-    LoadTexts(12);
     model_.CheckCounts(field);
 }
 
@@ -253,22 +253,18 @@ void TForm1::SetComputeEnabled(bool enabled) {
 }
 
 void TForm1::StepCount(int field, double step) {
-    LoadTexts(12);
     model_.StepCount(field, step);
 }
 
 GradeCount TForm1::ReadCounts() const {
-    LoadTexts(12);
     return model_.ReadCounts();
 }
 
 void TForm1::ComputeCommand() {
-    LoadTexts(kFieldCount);
     model_.Compute();
 }
 
 void TForm1::ResetCommand() {
-    LoadTexts(kFieldCount);
     model_.Reset();
 }
 

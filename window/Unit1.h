@@ -79,6 +79,11 @@ public:
     void SetNumbers(NumberText numbers) { model_.SetNumbers(numbers); }
     static void SetFieldColor(QLineEdit* field, const QColor& colour);
 
+    // Puts text into field n as the designed texts are put there, by no event: the model takes
+    // it with no check and no notice, and the field shows it without a change signal. For the
+    // starting state of a test or a benchmark, which no handler should see.
+    void LoadText(int field, const QString& text);
+
     // Count entry. CheckCounts(n) is Edit<n>Change: it runs on every change of the text of
     // count field n (typing, pasting, deleting, or a write from code that changes it).
     void CheckCounts(int field);
@@ -130,17 +135,14 @@ private:
     void ComputeEnabledChanged(bool enabled) override;
     void ShowError(std::u16string_view message) override;
 
-    // Gives the model the texts of Edit1 ... Edit<last> that it does not have yet: a text set
-    // while the field's signals were blocked reached it by no event.
-    void LoadTexts(int last) const;
-
     std::unique_ptr<Ui::TForm1> ui_;
-    // Mutable: reading the counts first brings the model up to the texts the fields show.
-    mutable FormModel model_;
-    // Set while the model's own write is put into a field, whose change it then checks itself.
+    // The texts live here alone: every change of a field reaches the model as it happens.
+    FormModel model_;
+    // Set while the model's own write is put into a field: Qt signals it as a change, but the
+    // model has the text already and runs the field's check itself.
     bool writing_ = false;
-    QLineEdit* edits_[37];
-    QPushButton* buttons_[26];
+    QLineEdit* edits_[kFieldCount];
+    QPushButton* buttons_[kButtonCount];
     bool outerSizeFitted_ = false;
     QAction* actions_[kReportCommandCount];
     QMenu* menu_ = nullptr;

@@ -1,6 +1,7 @@
 // The window's handlers against Qt's own cost on the same window (offscreen platform):
 //   BM_ComputeClick   a Compute click writing all 25 result fields (the worked example)
-//   BM_SetText25      the same 25 texts written by 25 bare QLineEdit::setText calls
+//   BM_SetText25      the same 25 texts written by 25 QLineEdit::setText calls (each handed to
+//                     the model as any change of a field is)
 //   BM_CheckCounts    one run of a count field's change check
 //   BM_Keystroke      one typed character in a count field, key event to check done
 //   BM_ReportPdf      the report of the worked example saved as a PDF file: computed, drawn,
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +46,7 @@ const std::array<const char*, 25> kResults = {
     "43.30", "20.00", "7.37", "0.61", "0.60",  "0.46",  "30.00"};
 
 void Quietly(int field, const QString& text) {
-    const QSignalBlocker quiet(form->Edit(field));
-    form->Edit(field)->setText(text);
+    form->LoadText(field, text);
 }
 
 void FreshResults() {

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
-#include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -92,10 +91,7 @@ protected:
     }
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Sets a field's text for a test's starting state without running its change handler.
-    void Prepare(int n, const QString& text) {
-        const QSignalBlocker quiet(Edit(n));
-        Edit(n)->setText(text);
-    }
+    void Prepare(int n, const QString& text) { form->LoadText(n, text); }
     QPushButton* Button(int n) const { return form->Button(n); }
     // The program reads the separator from the user's locale; these tests type and expect "."
     // in any locale, unless one sets another separator of its own.
