@@ -76,6 +76,11 @@ void ApplyLook(QWidget* widget, const Look& look) {
     widget->setPalette(palette);
 }
 
+// The credit labels carry the property "credit" in the form file.
+bool IsCredit(const QWidget* control) {
+    return control->property("credit").toBool();
+}
+
 std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
@@ -177,25 +182,27 @@ void TForm1::ApplyLooks() {
     ui_->client->setAutoFillBackground(true);
     ApplyLook(ui_->client, window); // the step buttons inherit it
 
+    QList<QLabel*> credits;
     for (QLabel* l : ui_->client->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        const bool isCredit = l == ui_->Label27 || l == ui_->Label28;
+        const bool isCredit = IsCredit(l);
+        if (isCredit) credits << l;
         ApplyLook(l, isCredit ? credit : label);
     }
     ui_->Label28->setText(ui_->Label28->text().arg(QLatin1String(kProgramVersion)));
     // The substitute face's line is 21 pixels high, more than these 18-pixel labels, and
     // centring it cuts off the last row of the descenders; its descent has rows to spare, so
     // on the bottom edge every glyph stays whole.
-    for (QLabel* l : {ui_->Label27, ui_->Label28})
+    for (QLabel* l : credits)
         l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    for (int n = 1; n <= 37; ++n) {
+    for (int n = 1; n <= kFieldCount; ++n) {
         QLineEdit* e = Edit(n);
         ApplyLook(e, n == 37 ? total : field);
         SetFieldColor(e, Rendering(model_.Colour(n)));
         // Two pixels more for the text: "100.00" fits a 33-pixel share field.
         e->setTextMargins(-1, 0, -1, 0);
     }
-    ApplyLook(ui_->Button1, compute);
-    ApplyLook(ui_->Button26, reset);
+    ApplyLook(Button(kComputeButton), compute);
+    ApplyLook(Button(kResetButton), reset);
 }
 
 void TForm1::BindHandlers() {
