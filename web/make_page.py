@@ -1,19 +1,22 @@
 #!/usr/bin/python3
 """Builds balohraf.html: one file holding the window's controls as the window's form file lays
-them out, the styles with the embedded faces (subset to what the page shows), the form model's
-WebAssembly module and the page's script, under a Content-Security-Policy that allows only
-this inline content.
+them out, the form's roles as the form model's header names them (for the script), the styles
+with the embedded faces (subset to what the page shows), the form model's WebAssembly module
+and the page's script, under a Content-Security-Policy that allows only this inline content.
 
-    make_page.py --ui Unit1.ui --template page.html --style page.css --script page.js
-                 --module module.js --version 1.0.0 --licence FILE... -o balohraf.html
+    make_page.py --ui Unit1.ui --model form_model.h --template page.html --style page.css
+                 --script page.js --module module.js --version 1.0.0 --licence FILE...
+                 -o balohraf.html
 """
 import argparse
 import base64
 import hashlib
 import html
 import io
+import json
 import logging
 import pathlib
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -31,6 +34,37 @@ NARROW = ('Balohraf Narrow',
 TYPED = ''.join(map(chr, range(0x20, 0x7F))) + ''.join(map(chr, range(0x400, 0x460))) + 'Ґґ'
 
 
+# The roles the page needs from the form model's header, by their names there.
+ROLES = ('kCountFieldCount', 'kFieldCount', 'kButtonCount', 'kComputeButton', 'kResetButton')
+
+
+def read_roles(path):
+    """The form's roles as the model's header names them: its `inline constexpr int` lines."""
+    text = pathlib.Path(path).read_text()
+    found = dict(re.findall(r'^inline constexpr int (k\w+) = (\d+);', text, re.M))
+    missing = [name for name in ROLES if name not in found]
+    if missing:
+        sys.exit(f'make_page: {path} names no {", ".join(missing)}')
+    return {name: int(found[name]) for name in ROLES}
+
+
+def check_controls(roles, controls):
+    """Every field and button the model knows is a control of the form."""
+    names = {n for n, _ in controls}
+    wanted = [f'Edit{n}' for n in range(1, roles['kFieldCount'] + 1)]
+    wanted += [f'Button{n}' for n in range(1, roles['kButtonCount'] + 1)]
+    missing = [name for name in wanted if name not in names]
+    if missing:
+        sys.exit(f'make_page: the form has no control {", ".join(missing)}')
+
+
+def script_roles(roles):
+    """What the page's script reads: how many fields and buttons, which fields are counts and
+    which button is Compute."""
+    return json.dumps({'fields': roles['kFieldCount'], 'countFields': roles['kCountFieldCount'],
+                       'buttons': roles['kButtonCount'], 'compute': roles['kComputeButton']})
+
+
 def read_form(path, version):
     """The controls of the client area in focus order (labels, which take no focus, first)."""
     root = ET.parse(path).getroot()
@@ -42,11 +76,13 @@ def read_form(path, version):
         rect = widget.find("property[@name='geometry']/rect")
         text = widget.find("property[@name='text']/string")
         name = widget.find("property[@name='accessibleName']/string")
+        credit = widget.find("property[@name='credit']/bool")
         controls[widget.get('name')] = {
             'kind': widget.get('class'),
             'box': tuple(int(rect.find(k).text) for k in ('x', 'y', 'width', 'height')),
             'text': (text.text or '').replace('%1', version) if text is not None else '',
             'accessible': name.text if name is not None else None,
+            'credit': credit is not None and credit.text == 'true',
         }
     tab_order = [t.text for t in root.findall('tabstops/tabstop')]
     labels = sorted((n for n, c in controls.items() if c['kind'] == 'QLabel'),
@@ -90,7 +126,7 @@ def control_markup(name, control):
     kind, text, accessible = control['kind'], html.escape(control['text']), control['accessible']
     label = f' aria-label="{html.escape(accessible)}"' if accessible else ''
     if kind == 'QLabel':
-        credit = ' credit' if name in ('Label27', 'Label28') else ''
+        credit = ' credit' if control['credit'] else ''
         return f'<span id="{name}" class="label{credit}">{text}</span>'
     if kind == 'QLineEdit':
         return (f'<input id="{name}" type="text" value="{text}"{label} autocomplete="off" '
@@ -113,21 +149,25 @@ def csp_hash(text):
 def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
-    for option in ('ui', 'template', 'style', 'script', 'module', 'version', 'output'):
+    for option in ('ui', 'model', 'template', 'style', 'script', 'module', 'version', 'output'):
         parser.add_argument('-o' if option == 'output' else f'--{option}', dest=option,
                             required=True)
     parser.add_argument('--licence', action='append', default=[])
     args = parser.parse_args()
     caption, controls = read_form(args.ui, args.version)
+    roles = read_roles(args.model)
+    check_controls(roles, controls)
 
     def texts(names):
         return ''.join(c['text'] for n, c in controls if n in names)
-    heavy_names = {n for n, c in controls if c['kind'] == 'QLabel'} - {'Label27', 'Label28'}
-    heavy_names |= {'Button1', 'Button26'}
-    step_names = {n for n, c in controls if c['kind'] == 'QPushButton'} - {'Button1', 'Button26'}
+    credit_names = {n for n, c in controls if c['credit']}
+    command_names = {f'Button{roles[r]}' for r in ('kComputeButton', 'kResetButton')}
+    heavy_names = {n for n, c in controls if c['kind'] == 'QLabel'} - credit_names
+    heavy_names |= command_names
+    step_names = {n for n, c in controls if c['kind'] == 'QPushButton'} - command_names
     faces = [
         font_face(HEAVY, subset_face(HEAVY, texts(heavy_names))),
-        font_face(SCRIPT, subset_face(SCRIPT, texts({'Label27', 'Label28'}), rename=True)),
+        font_face(SCRIPT, subset_face(SCRIPT, texts(credit_names), rename=True)),
         font_face(NARROW, subset_face(NARROW, texts(step_names) + TYPED, rename=True)),
     ]
     style = '\n'.join(faces + [pathlib.Path(args.style).read_text(), geometry_rules(controls)])
@@ -152,6 +192,7 @@ def main():
     page = pathlib.Path(args.template).read_text()
     for key, value in (('@CSP@', csp), ('@CAPTION@', html.escape(caption)),
                        ('@CONTROLS@', '\n'.join(control_markup(n, c) for n, c in controls)),
+                       ('@ROLES@', script_roles(roles)),
                        ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
                        ('@SCRIPT@', script)):
         page = page.replace(key, value)

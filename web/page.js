@@ -4,16 +4,17 @@
 
 (async () => {
     const control = (name) => document.getElementById(name);
+    // The form's roles as the model names them (the page's build writes them in): field n is
+    // the control Edit<n>, button n is Button<n>.
+    const roles = JSON.parse(control('formRoles').textContent);
     const fields = [null];
-    for (let n = 1; n <= 37; ++n) fields.push(control('Edit' + n));
+    for (let n = 1; n <= roles.fields; ++n) fields.push(control('Edit' + n));
     const buttons = [null];
-    for (let n = 1; n <= 26; ++n) buttons.push(control('Button' + n));
+    for (let n = 1; n <= roles.buttons; ++n) buttons.push(control('Button' + n));
     const box = control('errorBox');
     const boxTitle = control('errorTitle');
     const boxMessage = control('errorMessage');
     const boxOk = control('errorOk');
-    // The model's colours (FieldColour): black, red, none; "none" is shown as black.
-    const kRed = 1;
 
     let model = null;
     let title = '';
@@ -49,8 +50,9 @@
 
     const view = {
         textWritten(field, text) { fields[field].value = text; },
-        colourChanged(field, colour) { fields[field].classList.toggle('red', colour === kRed); },
-        computeEnabledChanged(enabled) { buttons[1].disabled = !enabled; },
+        // The model's colours by name: black, red, none; "none" is shown as black.
+        colourChanged(field, colour) { fields[field].classList.toggle('red', colour === 'red'); },
+        computeEnabledChanged(enabled) { buttons[roles.compute].disabled = !enabled; },
         showError,
     };
 
@@ -97,16 +99,16 @@
     try { file = decodeURIComponent(file); } catch (error) { /* kept as it is */ }
     title = take(model._balohraf_application_title(put(file)));
 
-    for (let n = 1; n <= 37; ++n) {
+    for (let n = 1; n <= roles.fields; ++n) {
         const field = fields[n];
         model._balohraf_load(n, put(field.value));
         field.addEventListener('input', () => {
             const text = field.value;
-            schedule(() => n <= 12 ? call('balohraf_changed', n, put(text))
-                                   : model._balohraf_load(n, put(text)));
+            schedule(() => n <= roles.countFields ? call('balohraf_changed', n, put(text))
+                                                  : model._balohraf_load(n, put(text)));
         });
     }
-    for (let n = 1; n <= 26; ++n)
+    for (let n = 1; n <= roles.buttons; ++n)
         buttons[n].addEventListener('click', () => schedule(() => call('balohraf_pressed', n)));
 
     fields[1].focus();

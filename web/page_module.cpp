@@ -17,8 +17,8 @@
 EM_JS(void, balohraf_text_written, (int field, const char16_t* text, std::size_t length), {
     Module.view.textWritten(field, UTF16ToString(text, length * 2));
 });
-EM_JS(void, balohraf_colour_changed, (int field, int colour), {
-    Module.view.colourChanged(field, colour);
+EM_JS(void, balohraf_colour_changed, (int field, const char* colour, std::size_t length), {
+    Module.view.colourChanged(field, UTF8ToString(colour, length));
 });
 EM_JS(void, balohraf_compute_enabled_changed, (int enabled), {
     Module.view.computeEnabledChanged(enabled != 0);
@@ -45,7 +45,8 @@ public:
         balohraf_text_written(field, text.data(), text.size());
     }
     void ColourChanged(int field, FieldColour colour) override {
-        balohraf_colour_changed(field, static_cast<int>(colour));
+        const std::string_view name = FieldColourName(colour);
+        balohraf_colour_changed(field, name.data(), name.size());
     }
     void ComputeEnabledChanged(bool enabled) override {
         balohraf_compute_enabled_changed(enabled ? 1 : 0);
