@@ -25,6 +25,18 @@ constexpr std::array<ReadOrder, kCountFieldCount> kReadOrders{
     kNinthBeforeEighth,                               // Edit12Change
 };
 
+// Every button has exactly one role: Compute, Reset, or one step of one count field.
+constexpr bool EachButtonHasOneRole() {
+    for (int button = 1; button <= kButtonCount; ++button) {
+        int roles = (button == kComputeButton) + (button == kResetButton);
+        for (const StepButtons& steps : kStepButtons)
+            roles += (button == steps.plus) + (button == steps.minus);
+        if (roles != 1) return false;
+    }
+    return true;
+}
+static_assert(EachButtonHasOneRole());
+
 constexpr std::array<FieldColour, kFieldCount> InitialColours() {
     std::array<FieldColour, kFieldCount> colours{};
     for (int n = 1; n <= kFieldCount; ++n)
