@@ -17,16 +17,9 @@ inline std::string Utf8(std::u16string_view text) {
     return Utf16ToUtf8(text);
 }
 
-inline const char* ColourName(FieldColour colour) {
-    switch (colour) {
-    case FieldColour::Black:
-        return "black";
-    case FieldColour::Red:
-        return "red";
-    case FieldColour::None:
-        return "none";
-    }
-    return "?";
+// The model's own name of the colour; the events the tests expect spell it out.
+inline std::string ColourName(FieldColour colour) {
+    return std::string(FieldColourName(colour));
 }
 
 class RecordingView : public FormView {
