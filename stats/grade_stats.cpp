@@ -8,10 +8,25 @@ namespace balohraf {
 
 namespace {
 
-// Extended values nearest 0.16, 0.36 and 0.64.
-constexpr Extended kWeightInitial = MakeExtended(0xA3D70A3D70A3D70A, -66);
-constexpr Extended kWeightMiddle = MakeExtended(0xB851EB851EB851EC, -65);
-constexpr Extended kWeightSufficient = MakeExtended(0xA3D70A3D70A3D70A, -64);
+// The weights as the extended values nearest them: a quotient is rounded to nearest.
+constexpr Extended Weight(AchievementLevel level) {
+    return Extended(kLevelWeightHundredths[static_cast<int>(level)]) / 100;
+}
+constexpr Extended kWeightInitial = Weight(AchievementLevel::Initial);
+constexpr Extended kWeightMiddle = Weight(AchievementLevel::Middle);
+constexpr Extended kWeightSufficient = Weight(AchievementLevel::Sufficient);
+// The bits the coefficient has always been computed with; a high pupil counts whole.
+static_assert(kWeightInitial == MakeExtended(0xA3D70A3D70A3D70A, -66));
+static_assert(kWeightMiddle == MakeExtended(0xB851EB851EB851EC, -65));
+static_assert(kWeightSufficient == MakeExtended(0xA3D70A3D70A3D70A, -64));
+static_assert(kLevelWeightHundredths[static_cast<int>(AchievementLevel::High)] == 100);
+
+// A level's sums below take three grades from its first: the levels cover 1 ... 12 in turn.
+static_assert([] {
+    for (int l = 0; l < 4; ++l)
+        if (kLevelGrades[l].first != 3 * l + 1 || kLevelGrades[l].last != 3 * l + 3) return false;
+    return true;
+}());
 
 [[noreturn]] void Fail(std::u16string_view message) {
     throw ArithmeticError(std::u16string(message));
@@ -76,15 +91,17 @@ void ComputeGradeStats(const GradeCount& c, GradeResultSink sink) {
 
     double level[4];
     for (int l = 0; l < 4; ++l) {
-        const Extended sum = Checked(Checked(Extended(c[3 * l]) + c[3 * l + 1]) + c[3 * l + 2]);
+        const int first = kLevelGrades[l].first - 1;
+        const Extended sum = Checked(Checked(Extended(c[first]) + c[first + 1]) + c[first + 2]);
         level[l] = out.Emit(Nth(GradeResult::LevelCountInitial, l), sum);
     }
 
     const double pupils = out.Emit(GradeResult::PupilTotal, total);
 
     for (int l = 0; l < 4; ++l) {
+        const int first = kLevelGrades[l].first - 1;
         const Extended sum =
-            Checked(Checked(Extended(share[3 * l]) + share[3 * l + 1]) + share[3 * l + 2]);
+            Checked(Checked(Extended(share[first]) + share[first + 1]) + share[first + 2]);
         out.Emit(Nth(GradeResult::LevelShareInitial, l), sum);
     }
 

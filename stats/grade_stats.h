@@ -11,7 +11,17 @@
 
 namespace balohraf {
 
-enum class AchievementLevel { Initial, Middle, Sufficient, High }; // grades 1-3, 4-6, 7-9, 10-12
+enum class AchievementLevel { Initial, Middle, Sufficient, High };
+
+// The grades of each level, Initial to High: three each, in order.
+struct GradeRange {
+    int first, last;
+};
+inline constexpr GradeRange kLevelGrades[] = {{1, 3}, {4, 6}, {7, 9}, {10, 12}};
+
+// What a pupil at each level, Initial to High, counts for in the learning coefficient, in
+// hundredths: 0.16, 0.36, 0.64 and 1.
+inline constexpr int kLevelWeightHundredths[] = {16, 36, 64, 100};
 
 // GradeCount[g - 1] is the number of pupils with grade g; any double, fractions allowed.
 using GradeCount = std::array<double, 12>;

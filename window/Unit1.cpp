@@ -300,4 +300,14 @@ void TForm1::FitOuterSize() {
     move(outer.topLeft());
 }
 
+// The report menu is the window's own, computing each report from the counts.
+void TForm1::CreateReportActions() {
+    report_ = std::make_unique<ReportMenu>(*this,
+                                           [this] { return GradeReport(ReadCounts(), Numbers()); });
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    report_->Offer(*event);
+}
+
 } // namespace balohraf

@@ -9,7 +9,7 @@
 #include "form_model.h"
 #include "grade_stats.h"
 #include "number_text.h"
-#include "report.h"
+#include "report_menu.h"
 
 #include <QColor>
 #include <QRect>
@@ -48,19 +48,6 @@ template <class Control> Control* RequireControl(const QWidget* parent, const QS
     if (!control) ThrowMissingControl(name);
     return control;
 }
-
-// What the report commands ask the user each time one runs: the heading's lines (nothing when
-// cancelled), the PDF file to write (empty when cancelled), and the printer (false when
-// cancelled). The dialogs by default; tests put their own answers in their place.
-struct ReportPrompts {
-    std::function<std::optional<ReportHeading>(QWidget* parent)> heading;
-    std::function<QString(QWidget* parent, const ReportHeading& heading)> pdfPath;
-    std::function<bool(QWidget* parent, QPrinter& printer)> printer;
-};
-
-// The commands of the window's context menu, in its order.
-enum class ReportCommand { Copy, SavePdf, Print, Help };
-inline constexpr int kReportCommandCount = 4;
 
 class TForm1 : public QWidget, private FormView {
     Q_OBJECT
@@ -103,17 +90,11 @@ public:
     // Compute's error box where Compute would; they never read the result fields. Reached by
     // the context menu of the window's background and by window-wide shortcuts: Ctrl+Shift+C,
     // Ctrl+S, Ctrl+P and F1. Copy, save and print are enabled exactly while Compute is.
-    void CopyResultsCommand();
-    void SaveReportCommand();
-    void PrintReportCommand();
-    void HelpCommand();
-
-    QAction* Action(ReportCommand command) const { return actions_[int(command)]; }
-    // The context menu, made when it is first asked for; null until then.
-    QMenu* ContextMenu() const { return menu_; }
-    // The teachers' help, once HelpCommand has shown it; null until then.
-    QDialog* HelpWindow() const { return help_; }
-    void SetReportPrompts(ReportPrompts prompts);
+    ReportMenu& Report() const { return *report_; }
+    QAction* Action(ReportCommand command) const { return report_->Action(command); }
+    QMenu* ContextMenu() const { return report_->Menu(); }
+    QDialog* HelpWindow() const { return report_->HelpWindow(); }
+    void SetReportPrompts(ReportPrompts prompts) { report_->SetPrompts(std::move(prompts)); }
 
 protected:
     bool event(QEvent* event) override;
@@ -121,9 +102,7 @@ protected:
 
 private:
     void CreateReportActions();
-    void ShowContextMenu(QPoint at);
     void SetComputeEnabled(bool enabled);
-    GradeReport ComputeReport() const;
     void ApplyLooks();
     void BindHandlers();
     QRect AvailableArea() const;
@@ -144,10 +123,7 @@ private:
     QLineEdit* edits_[kFieldCount];
     QPushButton* buttons_[kButtonCount];
     bool outerSizeFitted_ = false;
-    QAction* actions_[kReportCommandCount];
-    QMenu* menu_ = nullptr;
-    QDialog* help_ = nullptr;
-    ReportPrompts prompts_;
+    std::unique_ptr<ReportMenu> report_;
 };
 
 } // namespace balohraf

@@ -122,7 +122,7 @@ void BM_ReportPdf(benchmark::State& state) {
     prompts.pdfPath = [&](QWidget*, const balohraf::ReportHeading&) { return path; };
     form->SetReportPrompts(prompts);
     for (auto _ : state)
-        form->SaveReportCommand();
+        form->Report().SavePdf();
     if (QFileInfo(path).size() < 1000) state.SkipWithError("no PDF written");
     form->SetReportPrompts({});
 }

@@ -1,6 +1,4 @@
-// The window's report commands: copy the results, save the report as a PDF, print it, and
-// the teachers' help; with the context menu and the shortcuts that reach them.
-#include "Unit1.h"
+#include "report_menu.h"
 
 #include "error_report.h"
 #include "help.h"
@@ -81,28 +79,29 @@ void PrintReport(QPrinter& printer, const GradeReport& report, const ReportHeadi
 
 } // namespace
 
-void TForm1::CreateReportActions() {
+ReportMenu::ReportMenu(QWidget& window, std::function<GradeReport()> compute)
+    : window_(window), compute_(std::move(compute)) {
     const struct {
         const char* text;
         QKeySequence shortcut;
         const char* description;
-        void (TForm1::*command)();
+        void (ReportMenu::*command)();
     } commands[kReportCommandCount] = {
         {"Копіювати результати", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
          "Копіює кількості й результати таблицею, яку можна вставити в текстовий документ чи "
          "електронну таблицю",
-         &TForm1::CopyResultsCommand},
+         &ReportMenu::Copy},
         {"Зберегти звіт у PDF…", QKeySequence(Qt::CTRL | Qt::Key_S),
          "Зберігає звіт на одній сторінці A4 з таблицями й діаграмами у файл PDF",
-         &TForm1::SaveReportCommand},
+         &ReportMenu::SavePdf},
         {"Друкувати звіт…", QKeySequence(Qt::CTRL | Qt::Key_P), "Друкує звіт на одній сторінці A4",
-         &TForm1::PrintReportCommand},
+         &ReportMenu::Print},
         {"Довідка", QKeySequence(Qt::Key_F1),
          "Показує довідку: поля, рівні, округлення, повідомлення про помилки й клавіші",
-         &TForm1::HelpCommand},
+         &ReportMenu::Help},
     };
     for (int i = 0; i < kReportCommandCount; ++i) {
-        auto* action = new QAction(QString::fromUtf8(commands[i].text), this);
+        auto* action = new QAction(QString::fromUtf8(commands[i].text), &window_);
         action->setShortcut(commands[i].shortcut);
         // Window-wide; a field still takes the keys it uses itself (Ctrl+C, Ctrl+V).
         action->setShortcutContext(Qt::WindowShortcut);
@@ -110,79 +109,69 @@ void TForm1::CreateReportActions() {
         action->setStatusTip(QString::fromUtf8(commands[i].description));
         action->setWhatsThis(action->statusTip());
         const auto command = commands[i].command;
-        connect(action, &QAction::triggered, this,
-                [this, command] { RunGuarded([&] { (this->*command)(); }); });
-        addAction(action);
+        QObject::connect(action, &QAction::triggered, &window_,
+                         [this, command] { RunGuarded([&] { (this->*command)(); }); });
+        window_.addAction(action);
         actions_[i] = action;
     }
 }
 
-void TForm1::SetReportPrompts(ReportPrompts prompts) {
-    prompts_ = std::move(prompts);
-}
-
-void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+void ReportMenu::Offer(QContextMenuEvent& request) {
     // Reached from the background, the labels and the buttons; a field shows its own menu.
-    event->accept();
-    RunGuarded([&] { ShowContextMenu(event->globalPos()); });
+    request.accept();
+    RunGuarded([&] {
+        if (!menu_) {
+            menu_ = new QMenu(&window_);
+            menu_->setObjectName(QStringLiteral("ReportMenu"));
+            menu_->setAccessibleName(QStringLiteral("Звіт і довідка"));
+            menu_->setAccessibleDescription(
+                QStringLiteral("Копіювання результатів, звіт у PDF, друк і довідка"));
+            menu_->addAction(Action(ReportCommand::Copy));
+            menu_->addAction(Action(ReportCommand::SavePdf));
+            menu_->addAction(Action(ReportCommand::Print));
+            menu_->addSeparator();
+            menu_->addAction(Action(ReportCommand::Help));
+        }
+        menu_->popup(request.globalPos());
+    });
 }
 
-void TForm1::ShowContextMenu(QPoint at) {
-    if (!menu_) {
-        menu_ = new QMenu(this);
-        menu_->setObjectName(QStringLiteral("ReportMenu"));
-        menu_->setAccessibleName(QStringLiteral("Звіт і довідка"));
-        menu_->setAccessibleDescription(
-            QStringLiteral("Копіювання результатів, звіт у PDF, друк і довідка"));
-        menu_->addAction(Action(ReportCommand::Copy));
-        menu_->addAction(Action(ReportCommand::SavePdf));
-        menu_->addAction(Action(ReportCommand::Print));
-        menu_->addSeparator();
-        menu_->addAction(Action(ReportCommand::Help));
-    }
-    menu_->popup(at);
-}
-
-GradeReport TForm1::ComputeReport() const {
-    return GradeReport(ReadCounts(), Numbers());
-}
-
-void TForm1::CopyResultsCommand() {
-    const GradeReport report = ComputeReport();
+void ReportMenu::Copy() {
+    const GradeReport report = compute_();
     QApplication::clipboard()->setMimeData(ReportMimeData(report).release());
 }
 
-void TForm1::SaveReportCommand() {
-    const GradeReport report = ComputeReport();
+void ReportMenu::SavePdf() {
+    const GradeReport report = compute_();
     const std::optional<ReportHeading> heading =
-        prompts_.heading ? prompts_.heading(this) : AskReportHeading(this);
+        prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
     if (!heading) return;
     const QString path =
-        prompts_.pdfPath ? prompts_.pdfPath(this, *heading) : AskPdfPath(this, *heading);
+        prompts_.pdfPath ? prompts_.pdfPath(&window_, *heading) : AskPdfPath(&window_, *heading);
     if (path.isEmpty()) return;
     WriteReportPdf(path, report, *heading);
 }
 
-void TForm1::PrintReportCommand() {
-    const GradeReport report = ComputeReport();
+void ReportMenu::Print() {
+    const GradeReport report = compute_();
     const std::optional<ReportHeading> heading =
-        prompts_.heading ? prompts_.heading(this) : AskReportHeading(this);
+        prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
     if (!heading) return;
     // Print Support is set up only here, when a teacher first prints, not at start-up.
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
-    printer.setDocName(QStringLiteral("Аналіз результатів контрольної роботи"));
+    printer.setDocName(QString::fromUtf8(kReportTitle.data(), qsizetype(kReportTitle.size())));
     printer.setCreator(QStringLiteral("Балограф"));
     const bool accepted =
-        prompts_.printer ? prompts_.printer(this, printer) : AskPrinter(this, printer);
+        prompts_.printer ? prompts_.printer(&window_, printer) : AskPrinter(&window_, printer);
     if (!accepted) return;
     PrintReport(printer, report, *heading);
 }
 
-void TForm1::HelpCommand() {
-    if (!help_) help_ = CreateHelpWindow(this);
+void ReportMenu::Help() {
+    if (!help_) help_ = CreateHelpWindow(&window_);
     help_->show();
     help_->raise();
     help_->activateWindow();

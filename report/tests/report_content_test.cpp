@@ -1,0 +1,240 @@
+// What the report says for a few count sets: its tables, its charts' bars and axes, the
+// formulas with the locale's separator, the heading's lines, and the clipboard's table.
+#include "report_content.h"
+#include "report_table.h"
+
+#include "errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <regex>
+#include <sstream>
+
+namespace balohraf::testing {
+namespace {
+
+constexpr GradeCount kWorkedExample = {0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+std::vector<std::string> Cells(const char* words) {
+    return Split(words, ' ');
+}
+
+const struct TableCase {
+    const char* name;
+    GradeCount counts;
+    char32_t separator;
+    const char* countCells;
+    const char* shareCells;
+    const char* levelCounts;
+    const char* levelShares;
+    const char* summary; // pupils, mean, result, learning, quality
+} kTableCases[] = {
+    {"worked example", kWorkedExample, U',', "0 0 1 2 3 5 6 4 3 3 2 1",
+     "0,00 0,00 3,33 6,67 10,00 16,70 20,00 13,30 10,00 10,00 6,67 3,33", "1,00 10,00 13,00 6,00",
+     "3,33 33,30 43,30 20,00", "30,00 7,37 0,61 0,60 0,46"},
+    {"one grade",
+     {0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},
+     U'.',
+     "0 0 0 0 0 0 5 0 0 0 0 0",
+     "0.00 0.00 0.00 0.00 0.00 0.00 100.00 0.00 0.00 0.00 0.00 0.00",
+     "0.00 0.00 5.00 0.00",
+     "0.00 0.00 100.00 0.00",
+     "5.00 7.00 0.58 0.64 0.58"},
+    {"large and fractional",
+     {1e15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.5},
+     U'.',
+     "1E15 0 0 0 0 0 0 0 0 0 0 2.5",
+     "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00",
+     "1E15 0.00 0.00 2.50",
+     "100.00 0.00 0.00 0.00",
+     "1E15 1.00 0.08 0.16 0.00"},
+};
+
+class TableTest : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(TableTest, CaptionsAndCellsAreTheFiguresAsComputeWritesThem) {
+    const TableCase& c = GetParam();
+    const ReportFigures figures(c.counts, NumberText(c.separator));
+    const ReportContent page = DescribeReport(figures, {}, "9.9.9");
+
+    EXPECT_EQ(page.gradeTable[0].caption, "Бал");
+    EXPECT_EQ(page.gradeTable[0].cells, Cells("1 2 3 4 5 6 7 8 9 10 11 12"));
+    EXPECT_EQ(page.gradeTable[1].caption, "Кількість учнів");
+    EXPECT_EQ(page.gradeTable[1].cells, Cells(c.countCells));
+    EXPECT_EQ(page.gradeTable[2].caption, "Відсотки");
+    EXPECT_EQ(page.gradeTable[2].cells, Cells(c.shareCells));
+
+    const char* const names[] = {"Початковий", "Середній", "Достатній", "Високий"};
+    const char* const grades[] = {"1–3", "4–6", "7–9", "10–12"};
+    for (int level = 0; level < 4; ++level) {
+        const LevelRow& row = page.levelTable[level];
+        EXPECT_EQ(row.cells[0], names[level]);
+        EXPECT_EQ(row.cells[1], grades[level]);
+        EXPECT_EQ(row.cells[2], Cells(c.levelCounts)[level]);
+        EXPECT_EQ(row.cells[3], Cells(c.levelShares)[level]);
+        EXPECT_EQ(row.colour, kReportLevelColours[level]);
+    }
+
+    std::vector<std::string> values;
+    for (const SummaryRow& row : page.summary)
+        values.push_back(row.value);
+    EXPECT_EQ(values, Cells(c.summary));
+}
+
+INSTANTIATE_TEST_SUITE_P(CountSets, TableTest, ::testing::ValuesIn(kTableCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST(ReportContent, EachMeasureSaysHowItIsComputedWithTheLocalesSeparator) {
+    for (const char32_t separator : {U'.', U','}) {
+        const ReportContent page =
+            DescribeReport(ReportFigures(kWorkedExample, NumberText(separator)), {}, "1.0.0");
+        const std::string weights = separator == U',' ? "(0,16·П + 0,36·С + 0,64·Д + 1·В) ÷ N"
+                                                      : "(0.16·П + 0.36·С + 0.64·Д + 1·В) ÷ N";
+        const std::pair<const char*, std::string> rows[] = {
+            {"Писали роботу (учнів)", "N = c₁ + c₂ + … + c₁₂"},
+            {"Середній бал", "(1·c₁ + 2·c₂ + … + 12·c₁₂) ÷ N"},
+            {"Коефіцієнт результативності", "середній бал ÷ 12"},
+            {"Коефіцієнт навченості", weights},
+            {"Коефіцієнт якості", "(7·c₇ + 8·c₈ + … + 12·c₁₂) ÷ (12·N)"},
+        };
+        for (std::size_t r = 0; r < std::size(rows); ++r) {
+            EXPECT_EQ(page.summary[r].caption, rows[r].first);
+            EXPECT_EQ(page.summary[r].formula, rows[r].second);
+        }
+        EXPECT_EQ(page.credit, "Складено програмою «Балограф» 1.0.0");
+        EXPECT_NE(page.footnote.find("П, С, Д, В"), std::string::npos);
+    }
+}
+
+TEST(ReportContent, BarsAreTheSharesWithTheirTextsOnAnAxisOfRoundSteps) {
+    const struct {
+        GradeCount counts;
+        double gradeStep, gradeTop, levelStep, levelTop;
+    } cases[] = {
+        {kWorkedExample, 5, 20, 10, 50},                          // largest 20 and 43.3
+        {{0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}, 20, 100, 20, 100}, // one grade: 100
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 5, 20, 10, 50}, // 15.4 and 42.3
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 2, 10, 5, 25},     // 8.33 and 25 exactly
+    };
+    for (const auto& c : cases) {
+        const ReportFigures figures(c.counts, NumberText(U'.'));
+        const ReportContent page = DescribeReport(figures, {}, "1.0.0");
+        const BarChart& grades = page.gradeChart;
+        ASSERT_EQ(grades.bars.size(), 12u);
+        for (int g = 1; g <= 12; ++g) {
+            const ChartBar& bar = grades.bars[g - 1];
+            const auto share = static_cast<GradeResult>(int(GradeResult::GradeShare1) + g - 1);
+            EXPECT_EQ(bar.value, figures.Value(share));
+            EXPECT_EQ(bar.label, figures.Text(share));
+            EXPECT_EQ(bar.category, std::to_string(g));
+            EXPECT_EQ(bar.colour, kReportGradeBarColour);
+        }
+        const BarChart& levels = page.levelChart;
+        ASSERT_EQ(levels.bars.size(), 4u);
+        for (int level = 0; level < 4; ++level) {
+            const auto share =
+                static_cast<GradeResult>(int(GradeResult::LevelShareInitial) + level);
+            EXPECT_EQ(levels.bars[level].value, figures.Value(share));
+            EXPECT_EQ(levels.bars[level].colour, kReportLevelColours[level]);
+            EXPECT_EQ(levels.bars[level].category, page.levelTable[level].cells[1]);
+        }
+        const std::pair<const ShareAxis&, std::pair<double, double>> axes[] = {
+            {grades.axis, {c.gradeStep, c.gradeTop}}, {levels.axis, {c.levelStep, c.levelTop}}};
+        for (const auto& [axis, expected] : axes) {
+            EXPECT_EQ(axis.step, expected.first);
+            EXPECT_EQ(axis.top, expected.second);
+            ASSERT_EQ(axis.ticks.size(), std::size_t(expected.second / expected.first) + 1);
+            for (std::size_t i = 0; i < axis.ticks.size(); ++i) {
+                EXPECT_DOUBLE_EQ(axis.ticks[i].value, i * expected.first);
+                EXPECT_EQ(axis.ticks[i].label, figures.Number(i * expected.first) + " %");
+            }
+        }
+    }
+}
+
+TEST(ReportContent, TheHeadingKeepsTheFilledInLinesWithTheirWhiteSpaceRunTogether) {
+    const struct {
+        ReportHeadingLines lines;
+        std::vector<std::pair<std::string, std::string>> entries;
+    } cases[] = {
+        {{}, {}},
+        {{"Ліцей № 3", "7-А", "Математика", "12.03.2026", "О. П. Коваленко"},
+         {{"Школа:", "Ліцей № 3"},
+          {"Клас:", "7-А"},
+          {"Предмет:", "Математика"},
+          {"Дата:", "12.03.2026"},
+          {"Учитель:", "О. П. Коваленко"}}},
+        {{" ", "\t", "", "\n\r\v\f", "\u00A0\u3000"}, {}},
+        {{"  Ліцей \t № 3 ", "", "Фізика\u2003\u2028і\u00A0астрономія", "", ""},
+         {{"Школа:", "Ліцей № 3"}, {"Предмет:", "Фізика і астрономія"}}},
+        // Not white space: a zero-width space, and a character beyond the first plane.
+        {{"", "\u200B", "", "", "𝔸  𝔹"}, {{"Клас:", "\u200B"}, {"Учитель:", "𝔸 𝔹"}}},
+    };
+    for (const auto& c : cases) {
+        const ReportContent page =
+            DescribeReport(ReportFigures(kWorkedExample, NumberText()), c.lines, "1.0.0");
+        ASSERT_EQ(page.heading.size(), c.entries.size());
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(page.heading[i].caption, c.entries[i].first);
+            EXPECT_EQ(page.heading[i].value, c.entries[i].second);
+            EXPECT_EQ(page.heading[i].ownLine, c.entries[i].first == "Школа:");
+        }
+    }
+}
+
+TEST(ReportContent, CountsComputeCannotTakeMakeNoReport) {
+    EXPECT_THROW(ReportFigures(GradeCount{}, NumberText()), ArithmeticError);
+}
+
+// --- The clipboard ----------------------------------------------------------------------
+
+TEST(ReportTable, IsAHeaderThenEachCountAndResultWithItsCaption) {
+    const ReportFigures figures(kWorkedExample, NumberText(U','));
+    const std::vector<std::string> lines = Split(ReportPlainText(figures), '\n');
+    ASSERT_EQ(lines.size(), 1 + 12 + kGradeResultCount);
+    EXPECT_EQ(lines[0], "показник\tзначення");
+    EXPECT_EQ(lines[1], "кількість учнів, бал 1\t0");
+    EXPECT_EQ(lines[12], "кількість учнів, бал 12\t1");
+    EXPECT_EQ(lines[13], "відсотки, бал 1\t0,00");
+    EXPECT_EQ(lines[29], "писали роботу\t30,00");
+    EXPECT_EQ(lines[34], "середній бал\t7,37");
+    EXPECT_EQ(lines.back(), "коефіцієнт якості\t0,46");
+    EXPECT_EQ(ReportPlainText(figures).back(), '\n');
+}
+
+TEST(ReportTable, TheHtmlTableHoldsTheSameRowsAsTheText) {
+    for (const GradeCount& counts :
+         {kWorkedExample, GradeCount{1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3.25}}) {
+        const ReportFigures figures(counts, NumberText(U','));
+        const std::string html = ReportHtml(figures);
+        EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+        EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+        const std::regex cell("<t[hd][^>]*>([^<]*)</t[hd]>");
+        std::vector<std::string> cells;
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), cell);
+             it != std::sregex_iterator(); ++it)
+            cells.push_back((*it)[1]);
+        std::vector<std::string> expected;
+        for (const std::string& line : Split(ReportPlainText(figures), '\n'))
+            for (const std::string& text : Split(line, '\t'))
+                expected.push_back(text);
+        EXPECT_EQ(cells, expected);
+    }
+}
+
+} // namespace
+} // namespace balohraf::testing
