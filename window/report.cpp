@@ -1,19 +1,24 @@
 #include "report.h"
 
+#include "output_file.h"
 #include "report_layout.h"
 #include "report_table.h"
 #include "window_version.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <string_view>
 
 namespace balohraf {
 
@@ -189,27 +194,60 @@ QString SaveFailure(const QString& path, const QString& reason) {
     return QStringLiteral("Не вдалося зберегти звіт у файл «%1»: %2").arg(path, reason);
 }
 
-} // namespace
+// The reason as the teacher reads it: the system's text for an errno, as Qt words it
+// elsewhere in the program, and plain Ukrainian for a name that is not a file at all.
+QString SaveFailureReason(const OutputFileError& failure) {
+    switch (failure.Refused()) {
+    case NotAFile::CharacterDevice:
+    case NotAFile::BlockDevice:
+        return QStringLiteral("це не файл, а пристрій");
+    case NotAFile::Fifo:
+        return QStringLiteral("це не файл, а іменований канал");
+    case NotAFile::Socket:
+        return QStringLiteral("це не файл, а сокет");
+    case NotAFile::Other:
+        return QStringLiteral("це не звичайний файл");
+    case NotAFile::No:
+        break;
+    }
+    if (failure.Error() == EISDIR) return QStringLiteral("це не файл, а тека");
+    return qt_error_string(failure.Error());
+}
 
-void WriteReportPdf(const QString& path, const GradeReport& report, const ReportHeading& heading) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(SaveFailure(path, file.errorString()).toStdString());
+// The whole PDF, in memory: a page is some tens of kilobytes, and a buffer cannot fail
+// halfway as a file can, so the file sees one write whose every failure is checked.
+QByteArray ReportPdf(const GradeReport& report, const ReportHeading& heading) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(1200);
-        writer.setTitle(QStringLiteral("Аналіз результатів контрольної роботи"));
+        writer.setTitle(FromUtf8(kReportTitle));
         writer.setCreator(QStringLiteral("Балограф %1").arg(QLatin1String(kProgramVersion)));
         QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error(SaveFailure(path, file.errorString()).toStdString());
+        if (!painter.begin(&writer)) return {};
         PaintReport(painter, QRectF(0, 0, writer.width(), writer.height()), report, heading);
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        throw std::runtime_error(SaveFailure(path, file.errorString()).toStdString());
+    return buffer.data();
+}
+
+} // namespace
+
+void WriteReportPdf(const QString& path, const GradeReport& report, const ReportHeading& heading) {
+    const QByteArray pdf = ReportPdf(report, heading);
+    if (pdf.isEmpty())
+        throw std::runtime_error(
+            SaveFailure(path, QStringLiteral("не вдалося скласти PDF")).toStdString());
+    try {
+        OutputFile file(QFile::encodeName(path).toStdString());
+        file.Write(std::string_view(pdf.constData(), std::size_t(pdf.size())));
+        file.Commit();
+    } catch (const OutputFileError& failure) {
+        throw std::runtime_error(SaveFailure(path, SaveFailureReason(failure)).toStdString());
+    }
 }
 
 // --- The clipboard ----------------------------------------------------------------------

@@ -53,9 +53,11 @@ inline constexpr QRgb kGradeBarColour = ToQRgb(kReportGradeBarColour);
 void PaintReport(QPainter& painter, const QRectF& target, const GradeReport& report,
                  const ReportHeading& heading);
 
-// Writes the page as a one-page vector PDF with its fonts embedded. The file is replaced only
-// once the whole PDF is written; a failure throws std::runtime_error with the file's name and
-// the reason, and leaves an existing file as it was.
+// Writes the page as a one-page vector PDF with its fonts embedded, as OutputFile writes a
+// file: replaced only once the whole PDF is on the disk, a link followed, a directory, device,
+// FIFO or socket refused, an existing file's mode and owner kept. A failure throws
+// std::runtime_error with the file's name and the reason, and leaves an existing file as it
+// was and no temporary file beside it.
 void WriteReportPdf(const QString& path, const GradeReport& report, const ReportHeading& heading);
 
 // The clipboard's table (see report_table.h) as text and as HTML.

@@ -1,14 +1,17 @@
 #include "report_heading.h"
 
+#include "output_file.h"
+
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace balohraf {
 
@@ -18,16 +21,47 @@ namespace {
 constexpr const char* kKeys[] = {"heading/school", "heading/class", "heading/subject", nullptr,
                                  "heading/teacher"};
 
+// What the program keeps is four short lines, a few hundred bytes. A file far larger is not
+// one it wrote (a corrupted disk, a file planted or edited by hand): QSettings would read it
+// whole, at several times its size in memory, for a heading of millions of characters. A line
+// longer than any heading can show is cut to this, when read and when kept, so that what the
+// program writes it always reads back: four such lines, even written as escapes, are far
+// below the file's limit.
+constexpr qint64 kLargestKeptFile = 64 * 1024;
+constexpr qsizetype kLongestKeptLine = 300;
+
 QString* LineOf(ReportHeading& heading, int line) {
     QString* lines[] = {&heading.school, &heading.group, &heading.subject, &heading.date,
                         &heading.teacher};
     return lines[line];
 }
 
-// ~/.config/balohraf/balohraf.conf
-std::unique_ptr<QSettings> KeptSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("balohraf"), QStringLiteral("balohraf"));
+QString Cut(QString line) {
+    if (line.size() > kLongestKeptLine) {
+        qsizetype end = kLongestKeptLine;
+        if (line[end - 1].isHighSurrogate()) --end; // a character is never split in two
+        line.truncate(end);
+    }
+    return line;
+}
+
+// ~/.config/balohraf/balohraf.conf, where QSettings keeps the program's settings, found
+// without QSettings, which reads the file (and its fallbacks) as soon as it is made. It is
+// opened by this name as the INI file NativeFormat keeps, and nothing else is read with it.
+QString KeptFile() {
+    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/balohraf/balohraf.conf"))
+        .absoluteFilePath();
+}
+
+enum class Kept { Usable, Oversized, NotAFile };
+
+Kept KeptState(const QString& file) {
+    const QFileInfo info(file);              // its links followed
+    if (!info.exists()) return Kept::Usable; // as if empty
+    // A FIFO would be waited on for ever, a device read without end.
+    if (!info.isFile()) return Kept::NotAFile;
+    return info.size() > kLargestKeptFile ? Kept::Oversized : Kept::Usable;
 }
 
 } // namespace
@@ -37,36 +71,58 @@ QString HeadingDate(const QDate& date) {
 }
 
 ReportHeading RememberedHeading(const QDate& today) {
-    const auto settings = KeptSettings();
     ReportHeading heading;
-    for (int line = 0; line < 5; ++line)
-        if (kKeys[line]) *LineOf(heading, line) = settings->value(kKeys[line]).toString();
+    const QString file = KeptFile();
+    if (KeptState(file) == Kept::Usable) {
+        const QSettings settings(file, QSettings::IniFormat);
+        for (int line = 0; line < 5; ++line)
+            if (kKeys[line]) *LineOf(heading, line) = Cut(settings.value(kKeys[line]).toString());
+    }
     heading.date = HeadingDate(today);
     return heading;
 }
 
 void RememberHeading(const ReportHeading& heading) {
-    const auto settings = KeptSettings();
     ReportHeading given = heading;
-    bool anyGiven = false, anyKept = false;
-    for (int line = 0; line < 5; ++line) {
-        if (!kKeys[line]) continue;
-        anyGiven = anyGiven || !LineOf(given, line)->trimmed().isEmpty();
-        anyKept = anyKept || settings->contains(kKeys[line]);
+    bool anyGiven = false;
+    for (int line = 0; line < 5; ++line)
+        if (kKeys[line]) anyGiven = anyGiven || !LineOf(given, line)->trimmed().isEmpty();
+    const QString file = KeptFile();
+    switch (KeptState(file)) {
+    case Kept::Usable:
+        break;
+    case Kept::NotAFile:
+        return; // not ours to replace
+    case Kept::Oversized:
+        // Nothing of it was read, so nothing is kept; a heading given replaces it as the teacher
+        // expects, first by an empty file, without reading it, then as any kept file. Should
+        // the program stop between the two, the heading is forgotten, as the file's was.
+        if (!anyGiven) return;
+        try {
+            OutputFile emptied(QFile::encodeName(file).toStdString());
+            emptied.Commit();
+        } catch (const OutputFileError&) {
+            return; // as any failure to keep the heading, below
+        }
+        break;
     }
+    QSettings settings(file, QSettings::IniFormat);
+    bool anyKept = false;
+    for (int line = 0; line < 5; ++line)
+        if (kKeys[line]) anyKept = anyKept || settings.contains(kKeys[line]);
     if (!anyGiven && !anyKept) return;
     for (int line = 0; line < 5; ++line) {
         if (!kKeys[line]) continue;
-        const QString value = LineOf(given, line)->trimmed();
+        const QString value = Cut(LineOf(given, line)->trimmed());
         if (value.isEmpty()) {
-            settings->remove(kKeys[line]);
+            settings.remove(kKeys[line]);
         } else {
-            settings->setValue(kKeys[line], value);
+            settings.setValue(kKeys[line], value);
         }
     }
     // A heading that could not be kept costs the teacher some typing next time, not the
     // report: its failure is not reported.
-    settings->sync();
+    settings.sync();
 }
 
 ReportHeadingDialog::ReportHeadingDialog(const ReportHeading& initial, QWidget* parent)

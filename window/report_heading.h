@@ -16,11 +16,15 @@ class QPushButton;
 
 namespace balohraf {
 
-// The lines the last filled-in dialog gave, and `today` as the date, which is never kept.
+// The lines the last filled-in dialog gave, each cut to 300 characters, and `today` as the
+// date, which is never kept. A file larger than 64 KiB, or not a file, is not read: nothing
+// is kept then.
 ReportHeading RememberedHeading(const QDate& today);
 
-// Keeps the lines of `heading` but its date for the next report. Writes nothing when every
-// line is empty and nothing is kept yet, so a dialog left empty leaves no file behind.
+// Keeps the lines of `heading` but its date for the next report, each cut as it is read.
+// Writes nothing when every line is empty and nothing is kept yet, so a dialog left empty
+// leaves no file behind. A file too large to read is replaced, without being read, once a
+// line is given; what is not a file is left alone, and nothing kept.
 void RememberHeading(const ReportHeading& heading);
 
 // The date as the heading shows it by default: 12.03.2026.

@@ -20,6 +20,22 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
+namespace balohraf {
+// Readable failure messages for a heading.
+inline void PrintTo(const ReportHeading& h, std::ostream* os) {
+    *os << '{';
+    for (const QString* line : {&h.school, &h.group, &h.subject, &h.date, &h.teacher})
+        *os << (line == &h.school ? "" : ", ") << '"'
+            << (line->size() > 40 ? line->left(40) + "… (" + QString::number(line->size()) + ")"
+                                  : *line)
+                   .toStdString()
+            << '"';
+    *os << '}';
+}
+} // namespace balohraf
+
 namespace balohraf::testing {
 namespace {
 
@@ -528,6 +544,128 @@ TEST_F(HeadingTest, AskingKeepsWhatOkGivesAndNothingOnCancel) {
     EXPECT_EQ(given->school, "Гімназія № 1");
     EXPECT_EQ(given->date, "вересень");
     EXPECT_EQ(RememberedHeading(kToday).school, "Гімназія № 1");
+}
+
+// The kept file as something else put it there: a corrupted one, one a user made by hand.
+class KeptFileTest : public HeadingTest {
+protected:
+    static constexpr qint64 kLargestRead = 64 * 1024;
+
+    // The names once, before the test puts anything there: the fixture's own look-up reads
+    // the file, and a FIFO there would keep it waiting.
+    void SetUp() override {
+        HeadingTest::SetUp();
+        file = SettingsFile();
+        folder = QFileInfo(file).path();
+    }
+    void TearDown() override {
+        QDir(folder).removeRecursively();
+        HeadingTest::TearDown();
+    }
+
+    static void Put(const QString& path, const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    QStringList Entries() const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    }
+
+    QString file, folder;
+};
+
+const ReportHeading kNothingKept{"", "", "", "12.03.2026", ""};
+
+TEST_F(KeptFileTest, AFileLargerThanTheProgramWritesIsNotReadAtAll) {
+    // The program's own lines, as it wrote them before, padded to a size by a line it does
+    // not read.
+    const QByteArray lines = "[heading]\nclass=7-А\nschool=Ліцей № 3\nteacher=О. Коваленко\n";
+    const auto padded = [&](qint64 size) {
+        const QByteArray start = lines + "padding=";
+        return start + QByteArray(size - start.size() - 1, 'x') + "\n";
+    };
+    const ReportHeading kept{"Ліцей № 3", "7-А", "", "12.03.2026", "О. Коваленко"};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ReportHeading read;
+    } cases[] = {
+        {"as written", lines, kept},
+        {"at the limit", padded(kLargestRead), kept},
+        {"a byte beyond", padded(kLargestRead + 1), kNothingKept},
+        {"a megabyte school", "[heading]\nschool=" + QByteArray(1 << 20, 'x') + "\n", kNothingKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(file, c.bytes);
+        EXPECT_EQ(RememberedHeading(kToday), c.read);
+    }
+}
+
+TEST_F(KeptFileTest, EachLineIsCutToALengthAHeadingCanUseWhenReadAndWhenKept) {
+    const QString clef = QString::fromUtf8("𝄞"); // one character, two UTF-16 code units
+    const struct {
+        QString kept, read;
+    } cases[] = {
+        {QString(300, u'б'), QString(300, u'б')},
+        {QString(1000, u'а'), QString(300, u'а')},
+        {"a" + clef.repeated(200), "a" + clef.repeated(149)}, // never between its halves
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept.size());
+        Put(file, "[heading]\nschool=" + c.kept.toUtf8() + "\n");
+        EXPECT_EQ(RememberedHeading(kToday).school, c.read);
+    }
+
+    // As much as the dialog's fields take, pasted into each: kept no longer either, so the file
+    // stays one the program reads.
+    const QString pasted(32767, u'ж');
+    RememberHeading({pasted, pasted, pasted, "12.03.2026", pasted});
+    EXPECT_LE(QFileInfo(file).size(), kLargestRead);
+    const QString cut(300, u'ж');
+    EXPECT_EQ(RememberedHeading(kToday), (ReportHeading{cut, cut, cut, "12.03.2026", cut}));
+}
+
+TEST_F(KeptFileTest, AHeadingGivenReplacesAnOversizedFileThroughItsLinkAndNothingGivenLeavesIt) {
+    // The file where a user keeps their settings, linked from the program's folder.
+    const QString target = folder + "/збережене.conf";
+    const QByteArray oversized = "[heading]\nschool=" + QByteArray(1 << 20, 'x') +
+                                 "\nclass=7-А\n[other]\npadding=" + QByteArray(1 << 20, 'y') + "\n";
+    Put(target, oversized);
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link("збережене.conf", file));
+
+    RememberHeading(kNothingKept);
+    EXPECT_TRUE(Bytes(target) == oversized);
+
+    RememberHeading({"Гімназія № 1", "", "Фізика", "01.09.2025", ""});
+    EXPECT_EQ(RememberedHeading(kToday),
+              (ReportHeading{"Гімназія № 1", "", "Фізика", "12.03.2026", ""}));
+    EXPECT_LT(QFileInfo(target).size(), 1024);
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(Entries(), QStringList({"balohraf.conf", "збережене.conf"}));
+    QFile::remove(target);
+}
+
+TEST_F(KeptFileTest, WhatIsNotAFileIsNeitherReadNorReplaced) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Read, a FIFO would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_EQ(RememberedHeading(kToday), kNothingKept);
+    RememberHeading({"Гімназія № 1", "", "", "12.03.2026", ""});
+    EXPECT_FALSE(QFileInfo(file).isFile());
+    EXPECT_EQ(RememberedHeading(kToday), kNothingKept);
+    EXPECT_EQ(Entries(), QStringList{"balohraf.conf"});
 }
 
 TEST_F(ReportTest, SavingWithTheProgramsOwnDialogsAsksForTheHeadingFirst) {

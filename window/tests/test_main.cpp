@@ -1,6 +1,7 @@
 // The window tests share one application object, set up as the program sets up its own.
 #include "application.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -15,9 +16,11 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BALOHRAF_OFFSCREEN_SCREEN);
     // What the tests keep, the report heading's lines, goes to a folder of their own, never to
-    // the user's settings.
+    // the user's settings: the program finds it as the standard paths do, QSettings by its
+    // own path.
     QTemporaryDir settings;
     if (!settings.isValid()) return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, settings.path());
     balohraf::TApplication app(argc, argv);
