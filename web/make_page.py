@@ -3,13 +3,17 @@
 them out, the form's roles as the form model's header names them (for the script), the styles
 with the embedded faces (subset to what the page shows), the form model's WebAssembly module
 and the page's script, under a Content-Security-Policy that allows only this inline content.
+The faces, sizes and colours are the window's own, from its look file; the page's style file
+adds only what the page alone has.
 
-    make_page.py --ui Unit1.ui --model form_model.h --template page.html --style page.css
-                 --script page.js --module module.js --version 1.0.0 --licence FILE...
-                 -o balohraf.html
+    make_page.py --ui Unit1.ui --look look.json --model form_model.h --template page.html
+                 --style page.css --script page.js --module module.js --version 1.0.0
+                 --licence FILE... -o balohraf.html
 """
 import argparse
 import base64
+import collections
+import colorsys
 import hashlib
 import html
 import io
@@ -22,12 +26,30 @@ import xml.etree.ElementTree as ET
 
 from fontTools import subset
 
-# The window's faces and their stand-ins in the page: (CSS family, font file, style, weight).
-HEAVY = ('Balohraf Heavy', '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf', 'normal', 700)
-SCRIPT = ('Balohraf Script', '/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf',
-          'italic', 400)
-NARROW = ('Balohraf Narrow',
-          '/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf', 'normal', 400)
+# A face embedded in the page: its CSS family, font file, style and weight, the generic family
+# behind it, and whether the part embedded must carry a name of its own (a part of the face
+# redistributed may not carry its maker's reserved name or trademark).
+Face = collections.namedtuple('Face', 'family file style weight generic renamed')
+HEAVY = Face('Balohraf Heavy', '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf', 'normal', 700,
+             'sans-serif', False)
+SCRIPT = Face('Balohraf Script',
+              '/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf', 'italic', 400,
+              'cursive', True)
+NARROW = Face('Balohraf Narrow',
+              '/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf', 'normal',
+              400, 'sans-serif', True)
+# The stand-in for each of the window's faces. As in the window, the fields and the step buttons
+# share the narrow one.
+STAND_INS = {'Arial Black': HEAVY, 'Monotype Corsiva': SCRIPT, 'MS Sans Serif': NARROW,
+             'Autumn': NARROW}
+
+# What a label's alignment in the form changes in the page's flex box: nothing for the labels'
+# own place (left, centred top to bottom).
+ALIGNMENT = {
+    'Qt::AlignLeft': '', 'Qt::AlignVCenter': '',
+    'Qt::AlignTop': 'align-items: flex-start;', 'Qt::AlignBottom': 'align-items: flex-end;',
+    'Qt::AlignHCenter': 'justify-content: center;', 'Qt::AlignRight': 'justify-content: flex-end;',
+}
 
 # What may be typed into a field: ASCII and the Cyrillic alphabets; anything else falls back to
 # the browser's own faces.
@@ -77,12 +99,14 @@ def read_form(path, version):
         text = widget.find("property[@name='text']/string")
         name = widget.find("property[@name='accessibleName']/string")
         credit = widget.find("property[@name='credit']/bool")
+        alignment = widget.find("property[@name='alignment']/set")
         controls[widget.get('name')] = {
             'kind': widget.get('class'),
             'box': tuple(int(rect.find(k).text) for k in ('x', 'y', 'width', 'height')),
             'text': (text.text or '').replace('%1', version) if text is not None else '',
             'accessible': name.text if name is not None else None,
             'credit': credit is not None and credit.text == 'true',
+            'alignment': alignment.text.split('|') if alignment is not None else [],
         }
     tab_order = [t.text for t in root.findall('tabstops/tabstop')]
     labels = sorted((n for n, c in controls.items() if c['kind'] == 'QLabel'),
@@ -93,52 +117,117 @@ def read_form(path, version):
     return caption, [(n, controls[n]) for n in labels + tab_order]
 
 
-def subset_face(face, text, rename=False):
+def read_look(path):
+    """The window's look file: the client area's look, the named looks and who wears them (by
+    role, then by class), and the fields' colours."""
+    look = json.loads(pathlib.Path(path).read_text())
+    for wearer, name in {**look['roles'], **look['classes']}.items():
+        if name not in look['looks']:
+            sys.exit(f'make_page: {wearer} wears {name}, no look')
+    for name, worn in [('client', look['client']), *look['looks'].items()]:
+        if worn['face'] not in STAND_INS:
+            sys.exit(f'make_page: the face {worn["face"]} of {name} has no stand-in')
+    return look
+
+
+def role(roles, name, control):
+    """The role a control may wear a look for: Compute and Reset as the model numbers them, and
+    the credits, as the form marks them; None for any other."""
+    if name == f'Button{roles["kComputeButton"]}':
+        return 'compute'
+    if name == f'Button{roles["kResetButton"]}':
+        return 'reset'
+    return 'credit' if control['credit'] else None
+
+
+def worn(look, role, control):
+    """The name of the look a control wears of its own; None: it wears the client area's."""
+    return look['roles'].get(role, look['classes'].get(control['kind']))
+
+
+def frame_colour(window):
+    """The colour the window's style draws the frames of fields and buttons in: the window's
+    colour darkened to 100/140 of its brightness, as QColor::darker(140) does."""
+    hue, saturation, value = colorsys.rgb_to_hsv(*(int(window[i:i + 2], 16) / 255
+                                                   for i in (1, 3, 5)))
+    value = (round(value * 255) * 100 // 140) / 255
+    return '#' + ''.join(f'{round(c * 255):02x}'
+                         for c in colorsys.hsv_to_rgb(hue, saturation, value))
+
+
+def look_rules(look):
+    """The window's look as styles: the client area's on the page, which it fills, each named
+    look as a class its wearers carry, and the fields' colours."""
+    def font(worn):
+        face = STAND_INS[worn['face']]
+        return (f'font: {face.style} {worn["weight"]} {worn["size"]}px "{face.family}", '
+                f'{face.generic}; color: {worn["text"]};')
+    client, colours = look['client'], look['fieldColours']
+    return '\n'.join([
+        f'html {{ background: {client["background"]}; }}',
+        f'body {{ {font(client)} }}',
+        *(f'.{name} {{ {font(worn)} }}' for name, worn in look['looks'].items()),
+        f'input, button {{ border-color: {frame_colour(client["background"])}; }}',
+        f'input {{ background: {colours["black"]}; }}',
+        f'input.red {{ background: {colours["red"]}; }}',
+    ])
+
+
+def subset_face(face, text):
     options = subset.Options()
     options.flavor = 'woff2'
     options.name_IDs = ['*']  # the copyright and licence records stay with the face
     options.name_languages = ['*']
     options.notdef_outline = True
-    font = subset.load_font(face[1], options)
+    font = subset.load_font(face.file, options)
     subsetter = subset.Subsetter(options)
     subsetter.populate(text=text)
     subsetter.subset(font)
-    if rename:
-        # A part of the face redistributed may not carry its maker's reserved name or
-        # trademark.
+    if face.renamed:
         for record in font['name'].names:
             if record.nameID in (1, 3, 4, 6, 16, 17, 18):
-                record.string = face[0] if record.nameID != 6 else face[0].replace(' ', '')
+                record.string = face.family if record.nameID != 6 else face.family.replace(' ', '')
     out = io.BytesIO()
     subset.save_font(font, out, options)
     return out.getvalue()
 
 
 def font_face(face, data):
-    family, _, style, weight = face
     encoded = base64.b64encode(data).decode('ascii')
-    return (f'@font-face {{ font-family: "{family}"; font-style: {style}; '
-            f'font-weight: {weight}; font-display: block; '
+    return (f'@font-face {{ font-family: "{face.family}"; font-style: {face.style}; '
+            f'font-weight: {face.weight}; font-display: block; '
             f'src: url(data:font/woff2;base64,{encoded}) format("woff2"); }}')
 
 
-def control_markup(name, control):
+def control_markup(name, control, look):
     kind, text, accessible = control['kind'], html.escape(control['text']), control['accessible']
     label = f' aria-label="{html.escape(accessible)}"' if accessible else ''
+    worn = f' class="{look}"' if look else ''
     if kind == 'QLabel':
-        credit = ' credit' if control['credit'] else ''
-        return f'<span id="{name}" class="label{credit}">{text}</span>'
+        return f'<span id="{name}"{worn}>{text}</span>'
     if kind == 'QLineEdit':
-        return (f'<input id="{name}" type="text" value="{text}"{label} autocomplete="off" '
+        return (f'<input id="{name}"{worn} type="text" value="{text}"{label} autocomplete="off" '
                 f'spellcheck="false">')
     if kind == 'QPushButton':
-        return f'<button id="{name}" type="button"{label}>{text}</button>'
+        return f'<button id="{name}"{worn} type="button"{label}>{text}</button>'
     sys.exit(f'make_page: no markup for {kind} {name}')
 
 
-def geometry_rules(controls):
-    return '\n'.join(f'#{n} {{ left: {x}px; top: {y}px; width: {w}px; height: {h}px; }}'
-                     for n, c in controls for x, y, w, h in [c['box']])
+def place_rules(controls):
+    """Each control's box, and where a label's text sits in it."""
+    rules = []
+    for name, control in controls:
+        x, y, w, h = control['box']
+        try:
+            alignment = ''.join(' ' + ALIGNMENT[flag] for flag in control['alignment']
+                                if ALIGNMENT[flag])
+        except KeyError as flag:
+            sys.exit(f'make_page: no alignment {flag} for {name}')
+        if alignment and control['kind'] != 'QLabel':
+            sys.exit(f'make_page: only a label\'s alignment is shown, not {name}\'s')
+        rules.append(f'#{name} {{ left: {x}px; top: {y}px; width: {w}px; height: {h}px;'
+                     f'{alignment} }}')
+    return '\n'.join(rules)
 
 
 def csp_hash(text):
@@ -149,7 +238,8 @@ def csp_hash(text):
 def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
-    for option in ('ui', 'model', 'template', 'style', 'script', 'module', 'version', 'output'):
+    for option in ('ui', 'look', 'model', 'template', 'style', 'script', 'module', 'version',
+                   'output'):
         parser.add_argument('-o' if option == 'output' else f'--{option}', dest=option,
                             required=True)
     parser.add_argument('--licence', action='append', default=[])
@@ -158,19 +248,19 @@ def main():
     roles = read_roles(args.model)
     check_controls(roles, controls)
 
-    def texts(names):
-        return ''.join(c['text'] for n, c in controls if n in names)
-    credit_names = {n for n, c in controls if c['credit']}
-    command_names = {f'Button{roles[r]}' for r in ('kComputeButton', 'kResetButton')}
-    heavy_names = {n for n, c in controls if c['kind'] == 'QLabel'} - credit_names
-    heavy_names |= command_names
-    step_names = {n for n, c in controls if c['kind'] == 'QPushButton'} - command_names
-    faces = [
-        font_face(HEAVY, subset_face(HEAVY, texts(heavy_names))),
-        font_face(SCRIPT, subset_face(SCRIPT, texts(credit_names), rename=True)),
-        font_face(NARROW, subset_face(NARROW, texts(step_names) + TYPED, rename=True)),
-    ]
-    style = '\n'.join(faces + [pathlib.Path(args.style).read_text(), geometry_rules(controls)])
+    look = read_look(args.look)
+    looks = {name: worn(look, role(roles, name, control), control) for name, control in controls}
+
+    # Each face gets the texts of the controls it draws, and the fields what may be typed.
+    texts = {}
+    for name, control in controls:
+        face = STAND_INS[look['looks'].get(looks[name], look['client'])['face']]
+        texts[face] = (texts.get(face, '') + control['text']
+                       + (TYPED if control['kind'] == 'QLineEdit' else ''))
+    faces = [font_face(face, subset_face(face, text)) for face, text in texts.items()]
+    # The window's look first: the page's own rules refine it.
+    style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(),
+                               place_rules(controls)])
     module = pathlib.Path(args.module).read_text()
     script = pathlib.Path(args.script).read_text()
     for name, text in (('module', module), ('script', script)):
@@ -191,7 +281,8 @@ def main():
     ])
     page = pathlib.Path(args.template).read_text()
     for key, value in (('@CSP@', csp), ('@CAPTION@', html.escape(caption)),
-                       ('@CONTROLS@', '\n'.join(control_markup(n, c) for n, c in controls)),
+                       ('@CONTROLS@', '\n'.join(control_markup(n, c, looks[n])
+                                                for n, c in controls)),
                        ('@ROLES@', script_roles(roles)),
                        ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
                        ('@SCRIPT@', script)):

@@ -5,14 +5,13 @@
 #include "application.h"
 #include "error_report.h"
 #include "grade_stats.h"
+#include "look.h"
 #include "number_text.h"
 #include "window_version.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -30,36 +29,17 @@ namespace balohraf {
 
 namespace {
 
-const QColor clYellow(255, 255, 0);
-const QColor clRed(255, 0, 0);
-const QColor clBlue(0, 0, 255);
-const QColor clBlack(0, 0, 0);
-// clNone has no colour of its own; these fields hold white text, so they get the black of
-// the other fields rather than the window's yellow.
-const QColor& clNoneRendering = clBlack;
-
 constexpr QPoint kOuterPosition(390, 126);
 constexpr QSize kOuterSize(704, 487);
 
-// How one kind of control is drawn: its face, character height in pixels, weight and the
-// colour of its text.
-struct Look {
-    const char* family;
-    int pixelSize;
-    QFont::Weight weight;
-    QPalette::ColorRole textRole;
-    QColor textColour;
-    // Captions are fixed texts their faces cover (a test checks each one), so they skip the
-    // set-up of fallback faces, a good part of the start-up; what is typed into a field may
-    // need a fallback.
-    bool fixedText;
-};
-
-QFont LookFont(const Look& look) {
-    QFont font(InstalledFace(QString::fromLatin1(look.family)));
+// Captions are fixed texts their faces cover (a test checks each one), so they skip the set-up
+// of fallback faces, a good part of the start-up; what is typed into a field may need a
+// fallback.
+QFont LookFont(const Look& look, bool fixedText) {
+    QFont font(InstalledFace(look.face));
     font.setPixelSize(look.pixelSize);
     font.setWeight(look.weight);
-    if (look.fixedText) font.setStyleStrategy(QFont::NoFontMerging);
+    if (fixedText) font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
@@ -70,9 +50,9 @@ void SetTextColour(QPalette& palette, QPalette::ColorRole role, const QColor& co
 }
 
 void ApplyLook(QWidget* widget, const Look& look) {
-    widget->setFont(LookFont(look));
+    widget->setFont(LookFont(look, !qobject_cast<QLineEdit*>(widget)));
     QPalette palette = widget->palette();
-    SetTextColour(palette, look.textRole, look.textColour);
+    SetTextColour(palette, widget->foregroundRole(), look.text);
     widget->setPalette(palette);
 }
 
@@ -85,16 +65,18 @@ std::u16string_view View(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
-QColor Rendering(FieldColour colour) {
+QColor Rendering(const FieldColours& colours, FieldColour colour) {
     switch (colour) {
     case FieldColour::Red:
-        return clRed;
+        return colours.red;
     case FieldColour::Black:
-        return clBlack;
+        return colours.black;
     case FieldColour::None:
-        return clNoneRendering;
+        // No colour of its own; these fields hold white text, so they get the black of the
+        // other fields rather than the window's yellow.
+        return colours.black;
     }
-    return clBlack;
+    return colours.black;
 }
 
 } // namespace
@@ -161,48 +143,36 @@ void TForm1::SetFieldColor(QLineEdit* field, const QColor& colour) {
 }
 
 void TForm1::ApplyLooks() {
-    const QPalette system = QApplication::palette();
-    const QColor clWindow = system.color(QPalette::Base);
-    const QColor clBtnHighlight = system.color(QPalette::Light);
-
-    const Look window{"Autumn", 11, QFont::Normal, QPalette::ButtonText, clRed, true};
-    const Look label{"Arial Black", 11, QFont::Black, QPalette::WindowText, clBlue, true};
-    const Look credit{"Monotype Corsiva", 16, QFont::Normal, QPalette::WindowText, clBlue, true};
-    const Look field{"MS Sans Serif", 11, QFont::Normal, QPalette::Text, clWindow, false};
-    const Look total{"MS Sans Serif", 11, QFont::Normal, QPalette::Text, clBtnHighlight, false};
-    const Look compute{"Arial Black", 27, QFont::Black, QPalette::ButtonText, clRed, true};
-    const Look reset{"Arial Black", 15, QFont::Black, QPalette::ButtonText, clRed, true};
+    const FormLook look = WindowLook();
+    fieldColours_ = look.fields;
 
     // The window's own font and colours live on the scrolled client area, so that an error
-    // box owned by the window keeps the ordinary look.
+    // box owned by the window keeps the ordinary look. Controls without a look of their own
+    // (the step buttons) inherit them, the buttons' text colour included.
     QPalette clientPalette = ui_->client->palette();
-    clientPalette.setColor(QPalette::Window, clYellow);
-    SetTextColour(clientPalette, QPalette::WindowText, clRed);
+    clientPalette.setColor(QPalette::Window, look.background);
+    SetTextColour(clientPalette, QPalette::ButtonText, look.client.text);
     ui_->client->setPalette(clientPalette);
-    ui_->client->setAutoFillBackground(true);
-    ApplyLook(ui_->client, window); // the step buttons inherit it
-
-    QList<QLabel*> credits;
-    for (QLabel* l : ui_->client->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        const bool isCredit = IsCredit(l);
-        if (isCredit) credits << l;
-        ApplyLook(l, isCredit ? credit : label);
+    ApplyLook(ui_->client, look.client);
+    // The roles a control may wear a look for: Compute and Reset as the model numbers them, and
+    // the credits, as the form file marks them.
+    const auto role = [this](const QWidget* control) {
+        if (control == Button(kComputeButton)) return QStringLiteral("compute");
+        if (control == Button(kResetButton)) return QStringLiteral("reset");
+        if (IsCredit(control)) return QStringLiteral("credit");
+        return QString();
+    };
+    for (QWidget* control : ui_->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (const Look* worn = look.Worn(*control, role(control))) ApplyLook(control, *worn);
     }
+
     ui_->Label28->setText(ui_->Label28->text().arg(QLatin1String(kProgramVersion)));
-    // The substitute face's line is 21 pixels high, more than these 18-pixel labels, and
-    // centring it cuts off the last row of the descenders; its descent has rows to spare, so
-    // on the bottom edge every glyph stays whole.
-    for (QLabel* l : credits)
-        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     for (int n = 1; n <= kFieldCount; ++n) {
         QLineEdit* e = Edit(n);
-        ApplyLook(e, n == 37 ? total : field);
-        SetFieldColor(e, Rendering(model_.Colour(n)));
+        SetFieldColor(e, Rendering(fieldColours_, model_.Colour(n)));
         // Two pixels more for the text: "100.00" fits a 33-pixel share field.
         e->setTextMargins(-1, 0, -1, 0);
     }
-    ApplyLook(Button(kComputeButton), compute);
-    ApplyLook(Button(kResetButton), reset);
 }
 
 void TForm1::BindHandlers() {
@@ -236,7 +206,7 @@ void TForm1::TextWritten(int field, std::u16string_view text) {
 }
 
 void TForm1::ColourChanged(int field, FieldColour colour) {
-    SetFieldColor(Edit(field), Rendering(colour));
+    SetFieldColor(Edit(field), Rendering(fieldColours_, colour));
 }
 
 void TForm1::ComputeEnabledChanged(bool enabled) {

@@ -8,6 +8,7 @@
 
 #include "form_model.h"
 #include "grade_stats.h"
+#include "look.h"
 #include "number_text.h"
 #include "report_menu.h"
 
@@ -103,6 +104,7 @@ protected:
 private:
     void CreateReportActions();
     void SetComputeEnabled(bool enabled);
+    // The looks of look.json, and the fields' colours of the model's start state.
     void ApplyLooks();
     void BindHandlers();
     QRect AvailableArea() const;
@@ -120,6 +122,7 @@ private:
     // Set while the model's own write is put into a field: Qt signals it as a change, but the
     // model has the text already and runs the field's check itself.
     bool writing_ = false;
+    FieldColours fieldColours_;
     QLineEdit* edits_[kFieldCount];
     QPushButton* buttons_[kButtonCount];
     bool outerSizeFitted_ = false;
