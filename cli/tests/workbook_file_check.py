@@ -105,34 +105,32 @@ class FullDisk(Scratch):
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
                          "mounting a small file system needs root and unshare")
     def test_a_full_file_system_fails_the_run_and_a_full_tmp_does_not_matter(self):
-        # Both file systems exist only in a private mount namespace of the shell below, and
-        # the files of the test lie outside /tmp, which it covers.
+        # Both file systems exist only in a private mount namespace of the shell below. The
+        # test's files may lie under the /tmp it covers (a checkout there): the shell keeps
+        # them through its working folder, and the program through an open descriptor.
         with tempfile.TemporaryDirectory(dir=os.getcwd()) as outside:
             outside = pathlib.Path(outside)
-            small = outside / "small"
-            small.mkdir()
-            earlier = outside / "earlier.xlsx"
-            shutil.copy(self.earlier, earlier)
-            source = outside / "many.csv"
-            source.write_bytes(self.many)
-            whole = outside / "whole.xlsx"
+            (outside / "small").mkdir()
+            shutil.copy(self.earlier, outside / "earlier.xlsx")
+            (outside / "many.csv").write_bytes(self.many)
             script = (
-                'mount -t tmpfs -o size=512k tmpfs "$1" && cp "$4" "$1/out.xlsx" && '
+                'exec 3<"$1" && mount -t tmpfs -o size=512k tmpfs small && '
+                'cp earlier.xlsx small/out.xlsx && '
                 'mount -t tmpfs -o size=64k tmpfs /tmp || exit 9; '
-                '"$2" --batch --xlsx="$1/out.xlsx" "$3"; echo "full: $?"; '
-                'cmp -s "$4" "$1/out.xlsx" && echo kept; ls -A "$1"; '
-                '"$2" --batch --xlsx="$5" "$3"; echo "tmp full: $?"'
+                '/proc/self/fd/3 --batch --xlsx=small/out.xlsx many.csv; echo "full: $?"; '
+                'cmp -s earlier.xlsx small/out.xlsx && echo kept; ls -A small; '
+                '/proc/self/fd/3 --batch --xlsx=whole.xlsx many.csv; echo "tmp full: $?"'
             )
-            result = subprocess.run(
-                ["unshare", "-m", "sh", "-c", script, "sh", str(small), STATS, str(source),
-                 str(earlier), str(whole)], capture_output=True, env=environment())
+            result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", STATS],
+                                    capture_output=True, env=environment(), cwd=outside)
             if result.returncode == 9:
                 self.skipTest(f"cannot mount here: {result.stderr.decode()}")
             self.assertEqual(result.stdout.decode().split("\n"),
                              ["full: 2", "kept", "out.xlsx", "tmp full: 0", ""])
             self.assertEqual(result.stderr.decode(),
-                             f"balohraf-stats: cannot write '{small}/out.xlsx': "
+                             "balohraf-stats: cannot write 'small/out.xlsx': "
                              "No space left on device\n")
+            whole = outside / "whole.xlsx"
             self.assertEqual(rows(whole), 20_001)
 
 
