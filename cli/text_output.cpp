@@ -10,11 +10,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 } // namespace
 
 void AppendUtf8(std::string& out, std::u16string_view text) {
@@ -37,14 +32,6 @@ void AssignUtf16(std::u16string& out, std::string_view text) {
     } else {
         out = Utf8ToUtf16(text);
     }
-}
-
-std::string ValidUtf8(std::string_view text) {
-    if (IsAscii(text)) return std::string(text);
-    std::u16string wide = Utf8ToUtf16(text);
-    for (char16_t& unit : wide)
-        if (IsStrayByte(unit)) unit = 0xFFFD;
-    return Utf16ToUtf8(wide);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

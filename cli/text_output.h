@@ -14,10 +14,6 @@ void AppendUtf8(std::string& out, std::u16string_view text);
 // Replaces `out` by the UTF-16 form of UTF-8 text, reusing its storage for ASCII text.
 void AssignUtf16(std::u16string& out, std::string_view text);
 
-// `text` with each byte that is not part of valid UTF-8 replaced by U+FFFD, for formats
-// that hold only Unicode text (JSON, spreadsheets).
-std::string ValidUtf8(std::string_view text);
-
 // Appends `text` as a JSON string literal, quotes included; bytes that are not UTF-8 become
 // U+FFFD, as a JSON text must be UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);

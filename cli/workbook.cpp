@@ -117,7 +117,8 @@ void MakeCellString(std::string_view text, CellString& cell) {
     std::u16string wide = Utf8ToUtf16(text);
     bool escapes = false;
     for (char16_t& unit : wide) {
-        if (IsStrayByte(unit) || unit == 0xFFFE || unit == 0xFFFF) unit = 0xFFFD;
+        // XML carries neither U+FFFE nor U+FFFF.
+        unit = unit == 0xFFFE || unit == 0xFFFF ? kReplacementCharacter : ReplaceStrayByte(unit);
         escapes = escapes || unit == 0 || unit == u'_';
     }
     const std::size_t fitting =
