@@ -9,7 +9,8 @@
 #include "json.h"
 #include "number_text.h"
 #include "output.h"
-#include "text_output.h"
+#include "reports.h"
+#include "texts.h"
 #include "utf.h"
 
 #include <algorithm>

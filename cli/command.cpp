@@ -3,8 +3,8 @@
 #include "batch.h"
 #include "cli_version.h"
 #include "output.h"
+#include "reports.h"
 #include "single.h"
-#include "text_output.h"
 #include "utf.h"
 #include "workbook.h"
 

@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "number_text.h"
-#include "text_output.h"
+#include "texts.h"
 #include "utf.h"
 
 namespace balohraf::cli {
@@ -39,11 +39,6 @@ void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers,
             RefuseNegative(static_cast<int>(g) + 1, scratch);
         }
     }
-}
-
-void AppendResultText(std::string& out, double value, NumberText numbers) {
-    NumberBuffer buffer;
-    AppendUtf8(out, numbers.WriteFixed(value, buffer));
 }
 
 } // namespace balohraf::cli

@@ -1,4 +1,4 @@
-// Reading one class's twelve count texts and writing its results, shared by both modes.
+// Reading one class's twelve count texts, shared by both modes.
 #pragma once
 
 #include "grade_stats.h"
@@ -25,8 +25,5 @@ struct CountsRead {
 // `scratch` is reused for the UTF-16 form of each text.
 void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
                 std::u16string& scratch, CountsRead* progress = nullptr);
-
-// Appends the result's text, as the window shows it, in UTF-8.
-void AppendResultText(std::string& out, double value, NumberText numbers);
 
 } // namespace balohraf::cli

@@ -1,12 +1,54 @@
 #include "json.h"
 
-#include "counts.h"
 #include "double_bits.h"
-#include "text_output.h"
+#include "texts.h"
+#include "utf.h"
 
 #include <charconv>
 
 namespace balohraf::cli {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    std::string valid;
+    if (!IsAscii(text)) {
+        valid = ValidUtf8(text);
+        text = valid;
+    }
+    out.push_back('"');
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                AppendHex(out, "\\u", byte, 4);
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('"');
+}
 
 void AppendJsonNumber(std::string& out, double value) {
     if (!IsFiniteDouble(value)) {

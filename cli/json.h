@@ -5,8 +5,13 @@
 #include "number_text.h"
 
 #include <string>
+#include <string_view>
 
 namespace balohraf::cli {
+
+// Appends `text` as a JSON string literal, quotes included; bytes that are not UTF-8 become
+// U+FFFD, as a JSON text must be UTF-8.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // Appends `value` as a JSON number in its shortest form that reads back as the same double
 // ("33.3", "1000", "1e+300"), whatever the locale; null for NaN and infinities.

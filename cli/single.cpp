@@ -5,7 +5,8 @@
 #include "grade_stats.h"
 #include "json.h"
 #include "output.h"
-#include "text_output.h"
+#include "reports.h"
+#include "texts.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,8 @@
 #include "grade_stats.h"
 #include "output.h"
 #include "output_file.h"
-#include "text_output.h"
+#include "reports.h"
+#include "texts.h"
 #include "utf.h"
 #include "workbook_scratch.h"
 

@@ -1,4 +1,4 @@
-// Small text helpers shared by the single-class and batch outputs.
+// What the command tells on standard error, made safe for a terminal.
 #pragma once
 
 #include <cstddef>
@@ -7,16 +7,6 @@
 #include <string_view>
 
 namespace balohraf::cli {
-
-// Appends UTF-16 text as UTF-8; the common all-ASCII case needs no temporary string.
-void AppendUtf8(std::string& out, std::u16string_view text);
-
-// Replaces `out` by the UTF-16 form of UTF-8 text, reusing its storage for ASCII text.
-void AssignUtf16(std::u16string& out, std::string_view text);
-
-// Appends `text` as a JSON string literal, quotes included; bytes that are not UTF-8 become
-// U+FFFD, as a JSON text must be UTF-8.
-void AppendJsonString(std::string& out, std::string_view text);
 
 // `text` made safe for a terminal: nothing in it can move the cursor, change colours or
 // reorder what follows. One escape form for everything it replaces: "\xHH" for a control

@@ -1,5 +1,6 @@
-#include "text_output.h"
+#include "reports.h"
 
+#include "texts.h"
 #include "utf.h"
 
 #include <algorithm>
@@ -8,87 +9,9 @@ namespace balohraf::cli {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-} // namespace
-
-void AppendUtf8(std::string& out, std::u16string_view text) {
-    const std::size_t start = out.size();
-    out.resize(start + text.size());
-    char* next = out.data() + start;
-    for (char16_t c : text) {
-        if (c >= 0x80) {
-            out.resize(start);
-            out += Utf16ToUtf8(text);
-            return;
-        }
-        *next++ = static_cast<char>(c);
-    }
-}
-
-void AssignUtf16(std::u16string& out, std::string_view text) {
-    if (IsAscii(text)) {
-        out.assign(text.begin(), text.end());
-    } else {
-        out = Utf8ToUtf16(text);
-    }
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    std::string valid;
-    if (!IsAscii(text)) {
-        valid = ValidUtf8(text);
-        text = valid;
-    }
-    out.push_back('"');
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out.push_back(kHex[byte >> 4]);
-                out.push_back(kHex[byte & 0xF]);
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    out.push_back('"');
-}
-
-namespace {
-
 bool IsBidiControl(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
-}
-
-void AppendHex(std::string& out, std::string_view prefix, char32_t value, int digits) {
-    out += prefix;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out.push_back(kHex[(value >> shift) & 0xF]);
 }
 
 } // namespace
