@@ -2,11 +2,12 @@
 
 #include "counts.h"
 #include "csv.h"
+#include "csv_output.h"
 #include "double_bits.h"
 #include "errors.h"
 #include "floating_point_scope.h"
 #include "grade_stats.h"
-#include "json.h"
+#include "json_lines_output.h"
 #include "number_text.h"
 #include "output.h"
 #include "reports.h"
@@ -214,100 +215,6 @@ private:
     std::u16string scratch_;
     std::string text_;
     std::string report_;
-};
-
-// The rows of the lines read before the input failed; the input's fault is the one to report.
-void FlushKept(std::ostream& out) noexcept {
-    try {
-        FlushOut(out);
-    } catch (const OutputError&) {
-    }
-}
-
-// The CSV of RunBatch.
-class CsvOutput final : public BatchOutput {
-public:
-    CsvOutput(std::ostream& out, NumberText numbers, const BatchOptions& options)
-        : out_(out), numbers_(numbers), header_(options.header), bom_(options.byteOrderMark) {}
-
-    void Begin() override {
-        row_.clear();
-        if (bom_) row_ = "\xEF\xBB\xBF";
-        const bool keys = header_ == HeaderNames::Keys;
-        AppendCsvCell(row_, keys ? "label" : kLabelCaption);
-        for (const GradeResultInfo& info : kGradeResults) {
-            row_ += ';';
-            AppendCsvCell(row_, keys ? info.key : info.caption);
-        }
-        row_ += ';';
-        AppendCsvCell(row_, keys ? "error" : kErrorCaption);
-        row_ += '\n';
-        WriteOut(out_, row_);
-    }
-
-    void Write(const ClassOutcome& outcome) override {
-        row_.clear();
-        AppendCsvTextCell(row_, outcome.label);
-        if (outcome.Good()) {
-            // The texts need no quoting: RunBatch refuses separators that would need it.
-            for (double value : outcome.results) {
-                row_ += ';';
-                AppendResultText(row_, value, numbers_);
-            }
-            row_ += ";\n";
-        } else {
-            row_.append(kGradeResultCount + 1, ';');
-            AppendCsvTextCell(row_, outcome.message);
-            row_ += '\n';
-        }
-        WriteOut(out_, row_);
-    }
-
-    void End() override { FlushOut(out_); }
-    void Stop() noexcept override { FlushKept(out_); }
-
-private:
-    std::ostream& out_;
-    NumberText numbers_;
-    HeaderNames header_;
-    bool bom_;
-    std::string row_;
-};
-
-// The JSON Lines of RunBatch.
-class JsonLinesOutput final : public BatchOutput {
-public:
-    JsonLinesOutput(std::ostream& out, NumberText numbers) : out_(out), numbers_(numbers) {}
-
-    void Begin() override {}
-
-    void Write(const ClassOutcome& outcome) override {
-        line_ = "{\"label\": ";
-        AppendJsonString(line_, outcome.label);
-        line_ += ", \"results\": {";
-        if (outcome.Good()) {
-            for (std::size_t i = 0; i < outcome.results.size(); ++i) {
-                if (i > 0) line_ += ", ";
-                AppendJsonResult(line_, static_cast<GradeResult>(i), outcome.results[i], numbers_);
-            }
-        }
-        line_ += "}, \"error\": ";
-        if (outcome.Good()) {
-            line_ += "null";
-        } else {
-            AppendJsonString(line_, outcome.message);
-        }
-        line_ += "}\n";
-        WriteOut(out_, line_);
-    }
-
-    void End() override { FlushOut(out_); }
-    void Stop() noexcept override { FlushKept(out_); }
-
-private:
-    std::ostream& out_;
-    NumberText numbers_;
-    std::string line_;
 };
 
 } // namespace

@@ -48,6 +48,13 @@ void FlushOut(std::ostream& out) {
     throw OutputError();
 }
 
+void FlushKept(std::ostream& out) noexcept {
+    try {
+        FlushOut(out);
+    } catch (const OutputError&) {
+    }
+}
+
 FdOutputBuffer::FdOutputBuffer(int fd)
     : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {
     setp(buffer_.get(), buffer_.get() + kBufferBytes);
