@@ -141,8 +141,7 @@ public:
             Message(error.message());
             output_.Write({kTotalLabel, std::span(sums_).first(summed),
                            std::span(results_).first(computed_), text_});
-            report_ = "total: " + EscapeForTerminal(text_) + '\n';
-            err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
+            Report(err_, "total: ", text_);
             return false;
         }
         output_.Write({kTotalLabel, sums_, results_, {}});
@@ -214,7 +213,6 @@ private:
     std::size_t good_ = 0;
     std::u16string scratch_;
     std::string text_;
-    std::string report_;
 };
 
 } // namespace

@@ -257,11 +257,11 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         const std::string path(operands[0]);
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-            ReportProblem(err, "cannot open '" + path + "': " + std::strerror(errno));
+            ReportProblem(err, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
             return 2;
         }
         // A directory opens; its first read fails, and RunBatch names it with the reason.
-        const std::string name = "'" + path + "'";
+        const std::string name = Quoted(path);
         options.inputName = name;
         return run(file, path);
     }

@@ -53,15 +53,26 @@ std::string EscapeForTerminal(std::string_view text) {
     return escaped;
 }
 
+void Report(std::ostream& err, std::string_view prefix, std::string_view message) {
+    std::string report(prefix);
+    report += EscapeForTerminal(message);
+    report += '\n';
+    err.write(report.data(), static_cast<std::streamsize>(report.size()));
+}
+
 void ReportProblem(std::ostream& err, std::string_view problem) {
-    const std::string line = "balohraf-stats: " + EscapeForTerminal(problem) + '\n';
-    err.write(line.data(), static_cast<std::streamsize>(line.size()));
+    Report(err, "balohraf-stats: ", problem);
 }
 
 void ReportLine(std::ostream& err, std::size_t line, std::string_view message) {
-    const std::string report =
-        "line " + std::to_string(line) + ": " + EscapeForTerminal(message) + '\n';
-    err.write(report.data(), static_cast<std::streamsize>(report.size()));
+    Report(err, "line " + std::to_string(line) + ": ", message);
+}
+
+std::string Quoted(std::string_view name) {
+    std::string quoted = "'";
+    quoted += name;
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace balohraf::cli

@@ -1,4 +1,5 @@
-// What the command tells on standard error, made safe for a terminal.
+// What the command tells on standard error: each report one line, in one write, its text
+// made safe for a terminal.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +16,17 @@ namespace balohraf::cli {
 // U+202A ... U+202E, U+2066 ... U+2069). Everything else is kept as it is.
 std::string EscapeForTerminal(std::string_view text);
 
-// Writes "balohraf-stats: <problem>" and a line break to `err` in one write, the problem
-// escaped for the terminal.
+// Writes `prefix`, `message` escaped for the terminal and a line break to `err` in one write,
+// so that reports from runs sharing a terminal never interleave within a line.
+void Report(std::ostream& err, std::string_view prefix, std::string_view message);
+
+// Writes "balohraf-stats: <problem>": a problem that ends the run.
 void ReportProblem(std::ostream& err, std::string_view problem);
 
-// Writes "line N: <message>" and a line break to `err` in one write, the message escaped for
-// the terminal: a report on one line of the input, after which the run goes on.
+// Writes "line N: <message>": a report on one line of the input, after which the run goes on.
 void ReportLine(std::ostream& err, std::size_t line, std::string_view message);
+
+// A file's name as the reports give it: in single quotes.
+std::string Quoted(std::string_view name);
 
 } // namespace balohraf::cli

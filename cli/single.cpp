@@ -81,8 +81,7 @@ int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, s
         return 2;
     }
     if (!failure) return 0;
-    const std::string message = EscapeForTerminal(*failure) + '\n';
-    err.write(message.data(), static_cast<std::streamsize>(message.size()));
+    Report(err, {}, *failure);
     return 1;
 }
 

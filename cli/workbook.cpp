@@ -175,10 +175,6 @@ double CharacterCount(std::string_view text) {
     }));
 }
 
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
 // The library prints its errors on stderr, raw, beside ours: while this lives, what it
 // prints goes nowhere, and the caller reports the failure once, in its own words.
 class QuietLibrary {

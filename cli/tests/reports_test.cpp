@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace balohraf::cli {
 namespace {
@@ -25,6 +28,40 @@ TEST(TerminalText, ControlsBidiAndInvalidUtf8AreEscapedTheRestKept) {
     };
     for (auto [text, shown] : cases)
         EXPECT_EQ(EscapeForTerminal(text), shown) << testing::PrintToString(std::string(text));
+}
+
+// Keeps each write it is handed apart (the stream itself has no buffer).
+class Writes : public std::streambuf {
+public:
+    std::vector<std::string> writes;
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        writes.emplace_back(data, static_cast<std::size_t>(size));
+        return size;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            writes.emplace_back(1, traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+};
+
+// Every report is one line in one write, so that the reports of runs sharing a terminal or a
+// log never interleave within a line; only the message, never the prefix, is escaped.
+TEST(Reports, EachIsOneEscapedLineInOneWrite) {
+    Writes writes;
+    std::ostream err(&writes);
+    ReportProblem(err, "cannot read 'a\x1B[2Jb': Is a directory");
+    ReportLine(err, 12, "'\xFF' is not a valid floating point value.");
+    Report(err, "total: ", "No class\u202E was evaluated.");
+    Report(err, {}, "Invalid floating point operation.");
+    EXPECT_EQ(writes.writes, (std::vector<std::string>{
+                                 "balohraf-stats: cannot read 'a\\x1B[2Jb': Is a directory\n",
+                                 "line 12: '\\xFF' is not a valid floating point value.\n",
+                                 "total: No class\\u202E was evaluated.\n",
+                                 "Invalid floating point operation.\n",
+                             }));
 }
 
 } // namespace
