@@ -11,6 +11,7 @@
 #include "number_text.h"
 #include "output.h"
 #include "reports.h"
+#include "separator.h"
 #include "texts.h"
 #include "utf.h"
 
@@ -219,8 +220,7 @@ private:
 
 int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, NumberText numbers,
                  const BatchOptions& options) {
-    const char32_t separator = numbers.Separator();
-    if (separator == U';' || separator == U'"' || separator < U' ') {
+    if (!UsableInCells(numbers.Separator())) {
         ReportProblem(err,
                       "the decimal separator cannot be ';', '\"' or a control character in batch "
                       "mode, as those separate and quote the cells");

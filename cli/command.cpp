@@ -4,6 +4,7 @@
 #include "cli_version.h"
 #include "output.h"
 #include "reports.h"
+#include "separator.h"
 #include "single.h"
 #include "utf.h"
 #include "workbook.h"
@@ -161,14 +162,6 @@ int Print(std::ostream& out, std::ostream& err, std::string_view text) {
 // byte that is not UTF-8 (it decodes to a lone surrogate).
 std::optional<char32_t> SingleCharacter(std::string_view text) {
     return SingleCodePoint(Utf8ToUtf16(text));
-}
-
-// Characters that the number grammar or the output already gives a meaning to.
-bool UsableSeparator(char32_t c) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    const bool grammar =
-        (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'E' || c == U'e' || c == U' ';
-    return !control && !grammar;
 }
 
 } // namespace
