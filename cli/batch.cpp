@@ -25,8 +25,6 @@ namespace balohraf::cli {
 
 namespace {
 
-constexpr std::size_t kCountCells = 12;
-
 bool IsNumber(std::string_view text, NumberText numbers, std::u16string& scratch) {
     AssignUtf16(scratch, text);
     try {
@@ -183,7 +181,8 @@ private:
         AppendUtf16Number(message, record.cellCount);
         message += record.cellCount == 1 ? u" cell" : u" cells";
         // Eleven commas can separate twelve counts: a file from a program writing ",".
-        if (record.cellCount == 1 && std::ranges::count(record.cells.front(), ',') >= 11)
+        if (record.cellCount == 1 &&
+            std::ranges::count(record.cells.front(), ',') >= std::ptrdiff_t{kCountCells - 1})
             message += u", as its cells are separated by commas instead of semicolons or tabs";
         return message;
     }

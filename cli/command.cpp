@@ -2,6 +2,7 @@
 
 #include "batch.h"
 #include "cli_version.h"
+#include "counts.h"
 #include "output.h"
 #include "reports.h"
 #include "separator.h"
@@ -259,12 +260,12 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         return run(file, path);
     }
 
-    if (operands.size() != 12) {
+    if (operands.size() != kCountCells) {
         return UsageError(err, "expected 12 counts (grades 1 to 12), got " +
                                    std::to_string(operands.size()));
     }
-    return RunSingle(std::span<const std::string_view, 12>(operands.data(), 12), out, err, numbers,
-                     json ? SingleFormat::Json : SingleFormat::Lines);
+    return RunSingle(std::span<const std::string_view, kCountCells>(operands.data(), kCountCells),
+                     out, err, numbers, json ? SingleFormat::Json : SingleFormat::Lines);
 }
 
 } // namespace balohraf::cli

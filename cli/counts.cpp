@@ -21,8 +21,8 @@ namespace {
 
 } // namespace
 
-void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
-                std::u16string& scratch, CountsRead* progress) {
+void ReadCounts(std::span<const std::string_view, kCountCells> texts, NumberText numbers,
+                GradeCount& counts, std::u16string& scratch, CountsRead* progress) {
     CountsRead ignored;
     CountsRead& at = progress ? *progress : ignored;
     // Every text is read before any sign is looked at, so a text that is not a number is

@@ -58,8 +58,8 @@ private:
 
 } // namespace
 
-int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
-              NumberText numbers, SingleFormat format) {
+int RunSingle(std::span<const std::string_view, kCountCells> counts, std::ostream& out,
+              std::ostream& err, NumberText numbers, SingleFormat format) {
     ResultWriter writer(format, numbers);
     std::optional<std::string> failure;
     try {

@@ -1,5 +1,6 @@
 #include "workbook.h"
 
+#include "counts.h"
 #include "double_bits.h"
 #include "grade_stats.h"
 #include "output.h"
@@ -23,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include <locale.h>
 #include <sys/stat.h>
@@ -33,7 +33,6 @@ namespace balohraf::cli {
 
 namespace {
 
-constexpr std::size_t kCountCells = std::tuple_size_v<GradeCount>;
 constexpr lxw_col_t kFirstCount = 1;
 constexpr lxw_col_t kFirstResult = kFirstCount + kCountCells;
 constexpr lxw_col_t kErrorColumn = kFirstResult + kGradeResultCount;
