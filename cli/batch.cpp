@@ -65,11 +65,6 @@ bool IsHeader(const CsvRecord& record, NumberText numbers, std::u16string& scrat
     });
 }
 
-void AppendUtf16Number(std::u16string& out, std::size_t number) {
-    for (char c : std::to_string(number))
-        out.push_back(static_cast<char16_t>(c));
-}
-
 // Turns each record into the outcome of its class, reports the bad ones on `err`, and adds
 // up the counts of the good ones for the total.
 class ClassReader {
@@ -156,7 +151,7 @@ private:
 
     void Message(std::u16string_view message) {
         text_.clear();
-        AppendUtf8(text_, WithFinalStop(message));
+        AppendMessage(text_, message);
     }
 
     bool WriteBad(std::size_t line, std::string_view label, std::u16string_view message,

@@ -9,10 +9,9 @@ namespace balohraf::cli {
 
 namespace {
 
-[[noreturn]] void RefuseNegative(int grade, std::u16string_view text) {
+[[noreturn]] void RefuseNegative(std::size_t grade, std::u16string_view text) {
     std::u16string message = u"The count of grade ";
-    if (grade >= 10) message.push_back(static_cast<char16_t>(u'0' + grade / 10));
-    message.push_back(static_cast<char16_t>(u'0' + grade % 10));
+    AppendUtf16Number(message, grade);
     message += u", '";
     message += text;
     message += u"', is below zero";
@@ -36,7 +35,7 @@ void ReadCounts(std::span<const std::string_view, kCountCells> texts, NumberText
         if (IsBelowZero(counts[g])) {
             at.failed = g;
             AssignUtf16(scratch, texts[g]);
-            RefuseNegative(static_cast<int>(g) + 1, scratch);
+            RefuseNegative(g + 1, scratch);
         }
     }
 }

@@ -4,8 +4,6 @@
 #include "texts.h"
 #include "utf.h"
 
-#include <charconv>
-
 namespace balohraf::cli {
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -50,13 +48,20 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+void AppendJsonError(std::string& out, std::optional<std::string_view> message) {
+    if (message) {
+        AppendJsonString(out, *message);
+    } else {
+        out += "null";
+    }
+}
+
 void AppendJsonNumber(std::string& out, double value) {
     if (!IsFiniteDouble(value)) {
         out += "null";
         return;
     }
-    char buffer[32]; // the longest shortest form of a double is 24 characters
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    AppendShortestNumber(out, value);
 }
 
 void AppendJsonResult(std::string& out, GradeResult result, double value, NumberText numbers) {

@@ -20,11 +20,7 @@ void JsonLinesOutput::Write(const ClassOutcome& outcome) {
         }
     }
     line_ += "}, \"error\": ";
-    if (outcome.Good()) {
-        line_ += "null";
-    } else {
-        AppendJsonString(line_, outcome.message);
-    }
+    AppendJsonError(line_, outcome.Good() ? std::nullopt : std::optional(outcome.message));
     line_ += "}\n";
     WriteOut(out_, line_);
 }

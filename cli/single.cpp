@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace balohraf::cli {
 
@@ -36,15 +37,11 @@ public:
 
     // The whole output, made of the results added so far and the message of the failure
     // that stopped them (UTF-8, with its final "."), if any.
-    const std::string& Finish(const std::string* failure) {
+    const std::string& Finish(std::optional<std::string_view> failure) {
         if (format_ != SingleFormat::Json) return text_;
         text_ += empty_ ? "},\n" : "\n  },\n";
         text_ += "  \"error\": ";
-        if (failure) {
-            AppendJsonString(text_, *failure);
-        } else {
-            text_ += "null";
-        }
+        AppendJsonError(text_, failure);
         text_ += "\n}\n";
         return text_;
     }
@@ -70,11 +67,11 @@ int RunSingle(std::span<const std::string_view, kCountCells> counts, std::ostrea
                           [&](GradeResult result, double value) { writer.Add(result, value); });
     } catch (const StatsError& error) {
         failure.emplace();
-        AppendUtf8(*failure, WithFinalStop(error.message()));
+        AppendMessage(*failure, error.message());
     }
     try {
         // Flushed before the message, so that a terminal shows the results above it.
-        WriteOut(out, writer.Finish(failure ? &*failure : nullptr));
+        WriteOut(out, writer.Finish(failure));
         FlushOut(out);
     } catch (const OutputError& error) {
         ReportProblem(err, error.what());

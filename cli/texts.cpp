@@ -1,6 +1,9 @@
 #include "texts.h"
 
+#include "errors.h"
 #include "utf.h"
+
+#include <charconv>
 
 namespace balohraf::cli {
 
@@ -29,6 +32,20 @@ void AssignUtf16(std::u16string& out, std::string_view text) {
 void AppendResultText(std::string& out, double value, NumberText numbers) {
     NumberBuffer buffer;
     AppendUtf8(out, numbers.WriteFixed(value, buffer));
+}
+
+void AppendShortestNumber(std::string& out, double value) {
+    char buffer[32]; // the longest shortest form of a double is 24 characters
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+void AppendMessage(std::string& out, std::u16string_view message) {
+    AppendUtf8(out, WithFinalStop(message));
+}
+
+void AppendUtf16Number(std::u16string& out, std::size_t number) {
+    for (char c : std::to_string(number))
+        out.push_back(static_cast<char16_t>(c));
 }
 
 void AppendHex(std::string& out, std::string_view prefix, char32_t value, int digits) {

@@ -4,6 +4,7 @@
 
 #include "number_text.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,16 @@ void AssignUtf16(std::u16string& out, std::string_view text);
 
 // Appends the result's text, as the window shows it, in UTF-8.
 void AppendResultText(std::string& out, double value, NumberText numbers);
+
+// Appends `value` in its shortest form that reads back as the same double ("33.3", "1000",
+// "1e+300", "0.30000000000000004"), with a point whatever the locale. Finite values only.
+void AppendShortestNumber(std::string& out, double value);
+
+// Appends a message of the core as the outputs give it: in UTF-8, with its final ".".
+void AppendMessage(std::string& out, std::u16string_view message);
+
+// Appends `number` in decimal digits, for the core's UTF-16 messages.
+void AppendUtf16Number(std::u16string& out, std::size_t number);
 
 // Appends `prefix`, then `value` as `digits` upper-case hex digits: the escapes of the
 // terminal's reports and of JSON strings.

@@ -159,14 +159,6 @@ bool SixteenDigitsHold(double count) {
     return std::from_chars(text, end, back).ec == std::errc() && back == count;
 }
 
-// The shortest text that reads back as `count`, as JSON writes numbers: a count that needs
-// 17 significant digits is a text cell of these, where a number cell would hold another
-// number ("1.797693134862316E+308" is beyond the double range).
-std::string ShortestText(double count) {
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, count).ptr};
-}
-
 // Characters as a reader sees them: UTF-8 bytes that start a code point.
 double CharacterCount(std::string_view text) {
     return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -208,9 +200,8 @@ public:
         // The sheet's rows have their temporary file by now; one made elsewhere would hide
         // its write errors, and a workbook with rows missing would be reported as written.
         if (scratch_.Files() == 0)
-            throw OutputError("this build's libxlsxwriter makes its temporary files where "
-                              "their write errors cannot be seen",
-                              Quoted(path_));
+            throw Error("this build's libxlsxwriter makes its temporary files where their write "
+                        "errors cannot be seen");
         header_ = workbook_add_format(workbook_);
         format_set_bold(header_);
         fixed_ = NumberFormat("0.00");
@@ -258,7 +249,12 @@ public:
             const double count = outcome.counts[g];
             if (!IsFiniteDouble(count)) continue;
             if (!SixteenDigitsHold(count)) {
-                Text(row, kFirstCount + g, ShortestText(count), nullptr);
+                // The shortest text that reads back as the count, as JSON writes it, where a
+                // number cell would hold another number ("1.797693134862316E+308" is beyond
+                // the double range).
+                countText_.clear();
+                AppendShortestNumber(countText_, count);
+                Text(row, kFirstCount + g, countText_, nullptr);
                 continue;
             }
             Check(worksheet_write_number(sheet_, row, kFirstCount + g, count, nullptr));
@@ -268,18 +264,18 @@ public:
                                  static_cast<double>(FormatGeneral(count, U'.', buffer_).size())));
         }
         for (std::size_t i = 0; i < outcome.results.size(); ++i) {
-            const double value = FixedValue(outcome.results[i]);
+            const double result = outcome.results[i];
+            if (!IsFiniteDouble(result)) continue;
+            const std::u16string_view text = FormatFixed(result, U'.', buffer_);
+            const double value = FixedValue(result);
             if (!IsFiniteDouble(value)) {
                 // "1.8E308" shows a number no double holds: the cell holds the text, as the
                 // CSV does (JSON: its value is null beside the text).
-                if (IsFiniteDouble(outcome.results[i])) {
-                    resultText_.clear();
-                    AppendUtf8(resultText_, FormatFixed(outcome.results[i], U'.', buffer_));
-                    Text(row, kFirstResult + i, resultText_, nullptr);
-                }
+                resultText_.clear();
+                AppendUtf8(resultText_, text);
+                Text(row, kFirstResult + i, resultText_, nullptr);
                 continue;
             }
-            const std::u16string_view text = FormatFixed(outcome.results[i], U'.', buffer_);
             Check(worksheet_write_number(sheet_, row, kFirstResult + i, value, FormatOf(text)));
             Fit(kFirstResult + i, static_cast<double>(text.size()));
         }
@@ -309,7 +305,7 @@ public:
         try {
             file_.Commit();
         } catch (const OutputFileError& failure) {
-            throw OutputError(failure.Reason(), Quoted(path_));
+            throw Error(failure.Reason());
         }
     }
 
@@ -320,13 +316,10 @@ private:
         if (row_ < rows_) return;
         const std::string rows = std::to_string(rows_);
         if (row_ > rows_)
-            throw OutputError("a sheet holds " + rows + " classes at most; split the input",
-                              Quoted(path_));
+            throw Error("a sheet holds " + rows + " classes at most; split the input");
         if (total_ && outcome.line != 0)
-            throw OutputError("the total row does not fit: a sheet holds " + rows +
-                                  " rows below its header, and the classes fill them; split "
-                                  "the input",
-                              Quoted(path_));
+            throw Error("the total row does not fit: a sheet holds " + rows +
+                        " rows below its header, and the classes fill them; split the input");
     }
 
     lxw_format* NumberFormat(const char* code) {
@@ -366,16 +359,18 @@ private:
 
     // The system's reason where there is one: a temporary file's, then the zip's.
     [[noreturn]] void Fail(lxw_error error, int zipError = 0) const {
-        if (scratch_.Error() != 0)
-            throw OutputError(std::strerror(scratch_.Error()), Quoted(path_));
+        if (scratch_.Error() != 0) throw Error(std::strerror(scratch_.Error()));
         const bool systemError = zipError == ENOSPC || zipError == EFBIG || zipError == EDQUOT ||
                                  zipError == EIO || zipError == EROFS || zipError == EACCES;
         if (error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD ||
             error == LXW_ERROR_ZIP_CLOSE) {
-            if (systemError) throw OutputError(std::strerror(zipError), Quoted(path_));
+            if (systemError) throw Error(std::strerror(zipError));
         }
-        throw OutputError(lxw_strerror(error), Quoted(path_));
+        throw Error(lxw_strerror(error));
     }
+
+    // Every failure names the workbook.
+    OutputError Error(std::string_view reason) const { return OutputError(reason, Quoted(path_)); }
 
     static OutputFile OpenFile(const std::string& path) {
         try {
@@ -400,6 +395,7 @@ private:
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;
     CellString cell_;
+    std::string countText_;
     std::string resultText_;
 };
 
