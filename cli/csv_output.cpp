@@ -12,7 +12,7 @@ CsvOutput::CsvOutput(std::ostream& out, NumberText numbers, const BatchOptions& 
 
 void CsvOutput::Begin() {
     row_.clear();
-    if (bom_) row_ = "\xEF\xBB\xBF";
+    if (bom_) row_ = kByteOrderMark;
     const bool keys = header_ == HeaderNames::Keys;
     AppendCsvCell(row_, keys ? "label" : kLabelCaption);
     for (const GradeResultInfo& info : kGradeResults) {

@@ -97,12 +97,12 @@ public:
     }
 
     void Begin() override {
-        Text(0, 0, kLabelCaption, header_, 1.1);
+        Caption(0, kLabelCaption);
         for (std::size_t g = 0; g < kCountCells; ++g)
-            Text(0, kFirstCount + g, kGradeCountCaptions[g], header_, 1.1);
+            Caption(kFirstCount + g, kGradeCountCaptions[g]);
         for (std::size_t i = 0; i < kGradeResultCount; ++i)
-            Text(0, kFirstResult + i, kGradeResults[i].caption, header_, 1.1);
-        Text(0, kErrorColumn, kErrorCaption, header_, 1.1);
+            Caption(kFirstResult + i, kGradeResults[i].caption);
+        Caption(kErrorColumn, kErrorCaption);
     }
 
     void Write(const ClassOutcome& outcome) override {
@@ -214,6 +214,9 @@ private:
         Check(worksheet_write_string(sheet_, row, column, copy.c_str(), format));
         Fit(column, CharacterCount(copy) * scale);
     }
+
+    // A column's caption in the header row, bold, which takes a tenth more width.
+    void Caption(lxw_col_t column, std::string_view text) { Text(0, column, text, header_, 1.1); }
 
     void Text(lxw_row_t row, lxw_col_t column, const CellString& cell) {
         Check(worksheet_write_string(sheet_, row, column, cell.written.c_str(), nullptr));
