@@ -147,18 +147,6 @@ int UsageError(std::ostream& err, std::string_view problem) {
     return 2;
 }
 
-// Help and version: written and flushed here, so that a failed write is reported.
-int Print(std::ostream& out, std::ostream& err, std::string_view text) {
-    try {
-        WriteOut(out, text);
-        FlushOut(out);
-        return 0;
-    } catch (const OutputError& error) {
-        ReportProblem(err, error.what());
-        return 2;
-    }
-}
-
 // The code point of a one-character UTF-8 text; nothing for anything else, including a
 // byte that is not UTF-8 (it decodes to a lone surrogate).
 std::optional<char32_t> SingleCharacter(std::string_view text) {
@@ -172,6 +160,7 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
     constexpr std::string_view kSeparatorOption = "--decimal-separator=";
     constexpr std::string_view kHeaderOption = "--header=";
     constexpr std::string_view kXlsxOption = "--xlsx=";
+    constexpr std::string_view kHeaderUsage = "--header takes 'keys' or 'uk', as in --header=uk";
     bool json = false;
     bool batch = false;
     bool header = false;
@@ -188,9 +177,9 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
-            return Print(out, err, kHelp);
+            return WriteWhole(out, err, kHelp);
         } else if (arg == "--version") {
-            return Print(out, err, "balohraf-stats " + std::string(kVersion) + '\n');
+            return WriteWhole(out, err, "balohraf-stats " + std::string(kVersion) + '\n');
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--batch") {
@@ -201,12 +190,11 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             options.byteOrderMark = true;
         } else if (arg.starts_with(kHeaderOption)) {
             const std::string_view names = arg.substr(kHeaderOption.size());
-            if (names != "keys" && names != "uk")
-                return UsageError(err, "--header takes 'keys' or 'uk', as in --header=uk");
+            if (names != "keys" && names != "uk") return UsageError(err, kHeaderUsage);
             options.header = names == "uk" ? HeaderNames::Ukrainian : HeaderNames::Keys;
             header = true;
         } else if (arg == "--header") {
-            return UsageError(err, "--header takes 'keys' or 'uk', as in --header=uk");
+            return UsageError(err, kHeaderUsage);
         } else if (arg.starts_with(kXlsxOption) && arg.size() > kXlsxOption.size()) {
             workbook = std::string(arg.substr(kXlsxOption.size()));
             if (*workbook == "-")

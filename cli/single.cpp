@@ -69,14 +69,8 @@ int RunSingle(std::span<const std::string_view, kCountCells> counts, std::ostrea
         failure.emplace();
         AppendMessage(*failure, error.message());
     }
-    try {
-        // Flushed before the message, so that a terminal shows the results above it.
-        WriteOut(out, writer.Finish(failure));
-        FlushOut(out);
-    } catch (const OutputError& error) {
-        ReportProblem(err, error.what());
-        return 2;
-    }
+    // Flushed before the message, so that a terminal shows the results above it.
+    if (WriteWhole(out, err, writer.Finish(failure)) != 0) return 2;
     if (!failure) return 0;
     Report(err, {}, *failure);
     return 1;
