@@ -13,7 +13,6 @@
 #include "reports.h"
 #include "separator.h"
 #include "texts.h"
-#include "utf.h"
 
 #include <algorithm>
 #include <span>

@@ -3,7 +3,6 @@
 #include "errors.h"
 #include "number_text.h"
 #include "texts.h"
-#include "utf.h"
 
 namespace balohraf::cli {
 
