@@ -2,15 +2,17 @@
 
 #include "counts.h"
 #include "csv.h"
+#include "csv_output.h"
 #include "double_bits.h"
 #include "errors.h"
 #include "floating_point_scope.h"
 #include "grade_stats.h"
-#include "json.h"
+#include "json_lines_output.h"
 #include "number_text.h"
 #include "output.h"
-#include "text_output.h"
-#include "utf.h"
+#include "reports.h"
+#include "separator.h"
+#include "texts.h"
 
 #include <algorithm>
 #include <span>
@@ -21,8 +23,6 @@
 namespace balohraf::cli {
 
 namespace {
-
-constexpr std::size_t kCountCells = 12;
 
 bool IsNumber(std::string_view text, NumberText numbers, std::u16string& scratch) {
     AssignUtf16(scratch, text);
@@ -62,11 +62,6 @@ bool IsHeader(const CsvRecord& record, NumberText numbers, std::u16string& scrat
         return IsNumber(cell, NumberText(U'.'), scratch) ||
                IsNumber(cell, NumberText(U','), scratch) || IsNumber(cell, numbers, scratch);
     });
-}
-
-void AppendUtf16Number(std::u16string& out, std::size_t number) {
-    for (char c : std::to_string(number))
-        out.push_back(static_cast<char16_t>(c));
 }
 
 // Turns each record into the outcome of its class, reports the bad ones on `err`, and adds
@@ -139,8 +134,7 @@ public:
             Message(error.message());
             output_.Write({kTotalLabel, std::span(sums_).first(summed),
                            std::span(results_).first(computed_), text_});
-            report_ = "total: " + EscapeForTerminal(text_) + '\n';
-            err_.write(report_.data(), static_cast<std::streamsize>(report_.size()));
+            Report(err_, "total: ", text_);
             return false;
         }
         output_.Write({kTotalLabel, sums_, results_, {}});
@@ -156,7 +150,7 @@ private:
 
     void Message(std::u16string_view message) {
         text_.clear();
-        AppendUtf8(text_, WithFinalStop(message));
+        AppendMessage(text_, message);
     }
 
     bool WriteBad(std::size_t line, std::string_view label, std::u16string_view message,
@@ -181,7 +175,8 @@ private:
         AppendUtf16Number(message, record.cellCount);
         message += record.cellCount == 1 ? u" cell" : u" cells";
         // Eleven commas can separate twelve counts: a file from a program writing ",".
-        if (record.cellCount == 1 && std::ranges::count(record.cells.front(), ',') >= 11)
+        if (record.cellCount == 1 &&
+            std::ranges::count(record.cells.front(), ',') >= std::ptrdiff_t{kCountCells - 1})
             message += u", as its cells are separated by commas instead of semicolons or tabs";
         return message;
     }
@@ -212,109 +207,13 @@ private:
     std::size_t good_ = 0;
     std::u16string scratch_;
     std::string text_;
-    std::string report_;
-};
-
-// The rows of the lines read before the input failed; the input's fault is the one to report.
-void FlushKept(std::ostream& out) noexcept {
-    try {
-        FlushOut(out);
-    } catch (const OutputError&) {
-    }
-}
-
-// The CSV of RunBatch.
-class CsvOutput final : public BatchOutput {
-public:
-    CsvOutput(std::ostream& out, NumberText numbers, const BatchOptions& options)
-        : out_(out), numbers_(numbers), header_(options.header), bom_(options.byteOrderMark) {}
-
-    void Begin() override {
-        row_.clear();
-        if (bom_) row_ = "\xEF\xBB\xBF";
-        const bool keys = header_ == HeaderNames::Keys;
-        AppendCsvCell(row_, keys ? "label" : kLabelCaption);
-        for (const GradeResultInfo& info : kGradeResults) {
-            row_ += ';';
-            AppendCsvCell(row_, keys ? info.key : info.caption);
-        }
-        row_ += ';';
-        AppendCsvCell(row_, keys ? "error" : kErrorCaption);
-        row_ += '\n';
-        WriteOut(out_, row_);
-    }
-
-    void Write(const ClassOutcome& outcome) override {
-        row_.clear();
-        AppendCsvTextCell(row_, outcome.label);
-        if (outcome.Good()) {
-            // The texts need no quoting: RunBatch refuses separators that would need it.
-            for (double value : outcome.results) {
-                row_ += ';';
-                AppendResultText(row_, value, numbers_);
-            }
-            row_ += ";\n";
-        } else {
-            row_.append(kGradeResultCount + 1, ';');
-            AppendCsvTextCell(row_, outcome.message);
-            row_ += '\n';
-        }
-        WriteOut(out_, row_);
-    }
-
-    void End() override { FlushOut(out_); }
-    void Stop() noexcept override { FlushKept(out_); }
-
-private:
-    std::ostream& out_;
-    NumberText numbers_;
-    HeaderNames header_;
-    bool bom_;
-    std::string row_;
-};
-
-// The JSON Lines of RunBatch.
-class JsonLinesOutput final : public BatchOutput {
-public:
-    JsonLinesOutput(std::ostream& out, NumberText numbers) : out_(out), numbers_(numbers) {}
-
-    void Begin() override {}
-
-    void Write(const ClassOutcome& outcome) override {
-        line_ = "{\"label\": ";
-        AppendJsonString(line_, outcome.label);
-        line_ += ", \"results\": {";
-        if (outcome.Good()) {
-            for (std::size_t i = 0; i < outcome.results.size(); ++i) {
-                if (i > 0) line_ += ", ";
-                AppendJsonResult(line_, static_cast<GradeResult>(i), outcome.results[i], numbers_);
-            }
-        }
-        line_ += "}, \"error\": ";
-        if (outcome.Good()) {
-            line_ += "null";
-        } else {
-            AppendJsonString(line_, outcome.message);
-        }
-        line_ += "}\n";
-        WriteOut(out_, line_);
-    }
-
-    void End() override { FlushOut(out_); }
-    void Stop() noexcept override { FlushKept(out_); }
-
-private:
-    std::ostream& out_;
-    NumberText numbers_;
-    std::string line_;
 };
 
 } // namespace
 
 int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, NumberText numbers,
                  const BatchOptions& options) {
-    const char32_t separator = numbers.Separator();
-    if (separator == U';' || separator == U'"' || separator < U' ') {
+    if (!UsableInCells(numbers.Separator())) {
         ReportProblem(err,
                       "the decimal separator cannot be ';', '\"' or a control character in batch "
                       "mode, as those separate and quote the cells");

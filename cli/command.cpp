@@ -2,9 +2,11 @@
 
 #include "batch.h"
 #include "cli_version.h"
+#include "counts.h"
 #include "output.h"
+#include "reports.h"
+#include "separator.h"
 #include "single.h"
-#include "text_output.h"
 #include "utf.h"
 #include "workbook.h"
 
@@ -145,30 +147,10 @@ int UsageError(std::ostream& err, std::string_view problem) {
     return 2;
 }
 
-// Help and version: written and flushed here, so that a failed write is reported.
-int Print(std::ostream& out, std::ostream& err, std::string_view text) {
-    try {
-        WriteOut(out, text);
-        FlushOut(out);
-        return 0;
-    } catch (const OutputError& error) {
-        ReportProblem(err, error.what());
-        return 2;
-    }
-}
-
 // The code point of a one-character UTF-8 text; nothing for anything else, including a
 // byte that is not UTF-8 (it decodes to a lone surrogate).
 std::optional<char32_t> SingleCharacter(std::string_view text) {
     return SingleCodePoint(Utf8ToUtf16(text));
-}
-
-// Characters that the number grammar or the output already gives a meaning to.
-bool UsableSeparator(char32_t c) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    const bool grammar =
-        (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'E' || c == U'e' || c == U' ';
-    return !control && !grammar;
 }
 
 } // namespace
@@ -178,6 +160,7 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
     constexpr std::string_view kSeparatorOption = "--decimal-separator=";
     constexpr std::string_view kHeaderOption = "--header=";
     constexpr std::string_view kXlsxOption = "--xlsx=";
+    constexpr std::string_view kHeaderUsage = "--header takes 'keys' or 'uk', as in --header=uk";
     bool json = false;
     bool batch = false;
     bool header = false;
@@ -194,9 +177,9 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
-            return Print(out, err, kHelp);
+            return WriteWhole(out, err, kHelp);
         } else if (arg == "--version") {
-            return Print(out, err, "balohraf-stats " + std::string(kVersion) + '\n');
+            return WriteWhole(out, err, "balohraf-stats " + std::string(kVersion) + '\n');
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--batch") {
@@ -207,12 +190,11 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             options.byteOrderMark = true;
         } else if (arg.starts_with(kHeaderOption)) {
             const std::string_view names = arg.substr(kHeaderOption.size());
-            if (names != "keys" && names != "uk")
-                return UsageError(err, "--header takes 'keys' or 'uk', as in --header=uk");
+            if (names != "keys" && names != "uk") return UsageError(err, kHeaderUsage);
             options.header = names == "uk" ? HeaderNames::Ukrainian : HeaderNames::Keys;
             header = true;
         } else if (arg == "--header") {
-            return UsageError(err, "--header takes 'keys' or 'uk', as in --header=uk");
+            return UsageError(err, kHeaderUsage);
         } else if (arg.starts_with(kXlsxOption) && arg.size() > kXlsxOption.size()) {
             workbook = std::string(arg.substr(kXlsxOption.size()));
             if (*workbook == "-")
@@ -257,21 +239,21 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         const std::string path(operands[0]);
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-            ReportProblem(err, "cannot open '" + path + "': " + std::strerror(errno));
+            ReportProblem(err, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
             return 2;
         }
         // A directory opens; its first read fails, and RunBatch names it with the reason.
-        const std::string name = "'" + path + "'";
+        const std::string name = Quoted(path);
         options.inputName = name;
         return run(file, path);
     }
 
-    if (operands.size() != 12) {
+    if (operands.size() != kCountCells) {
         return UsageError(err, "expected 12 counts (grades 1 to 12), got " +
                                    std::to_string(operands.size()));
     }
-    return RunSingle(std::span<const std::string_view, 12>(operands.data(), 12), out, err, numbers,
-                     json ? SingleFormat::Json : SingleFormat::Lines);
+    return RunSingle(std::span<const std::string_view, kCountCells>(operands.data(), kCountCells),
+                     out, err, numbers, json ? SingleFormat::Json : SingleFormat::Lines);
 }
 
 } // namespace balohraf::cli

@@ -2,17 +2,15 @@
 
 #include "errors.h"
 #include "number_text.h"
-#include "text_output.h"
-#include "utf.h"
+#include "texts.h"
 
 namespace balohraf::cli {
 
 namespace {
 
-[[noreturn]] void RefuseNegative(int grade, std::u16string_view text) {
+[[noreturn]] void RefuseNegative(std::size_t grade, std::u16string_view text) {
     std::u16string message = u"The count of grade ";
-    if (grade >= 10) message.push_back(static_cast<char16_t>(u'0' + grade / 10));
-    message.push_back(static_cast<char16_t>(u'0' + grade % 10));
+    AppendUtf16Number(message, grade);
     message += u", '";
     message += text;
     message += u"', is below zero";
@@ -21,8 +19,8 @@ namespace {
 
 } // namespace
 
-void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
-                std::u16string& scratch, CountsRead* progress) {
+void ReadCounts(std::span<const std::string_view, kCountCells> texts, NumberText numbers,
+                GradeCount& counts, std::u16string& scratch, CountsRead* progress) {
     CountsRead ignored;
     CountsRead& at = progress ? *progress : ignored;
     // Every text is read before any sign is looked at, so a text that is not a number is
@@ -36,14 +34,9 @@ void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers,
         if (IsBelowZero(counts[g])) {
             at.failed = g;
             AssignUtf16(scratch, texts[g]);
-            RefuseNegative(static_cast<int>(g) + 1, scratch);
+            RefuseNegative(g + 1, scratch);
         }
     }
-}
-
-void AppendResultText(std::string& out, double value, NumberText numbers) {
-    NumberBuffer buffer;
-    AppendUtf8(out, numbers.WriteFixed(value, buffer));
 }
 
 } // namespace balohraf::cli

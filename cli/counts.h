@@ -1,14 +1,20 @@
-// Reading one class's twelve count texts and writing its results, shared by both modes.
+// Reading one class's twelve count texts, shared by both modes.
 #pragma once
 
 #include "grade_stats.h"
 #include "number_text.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace balohraf::cli {
+
+// The counts of a class, one per grade: the command line's count operands, a record's count
+// cells, the count columns of a sheet's row.
+inline constexpr std::size_t kCountCells = std::tuple_size_v<GradeCount>;
 
 // How far ReadCounts got: `read` counts were stored (grade 1 first) before it threw, and
 // `failed` is the index of the text its error is about.
@@ -23,10 +29,7 @@ struct CountsRead {
 // beyond the double range, or the negative-count message naming the grade; every text is
 // read before any sign is looked at, so a negative count comes with all twelve read.
 // `scratch` is reused for the UTF-16 form of each text.
-void ReadCounts(std::span<const std::string_view, 12> texts, NumberText numbers, GradeCount& counts,
-                std::u16string& scratch, CountsRead* progress = nullptr);
-
-// Appends the result's text, as the window shows it, in UTF-8.
-void AppendResultText(std::string& out, double value, NumberText numbers);
+void ReadCounts(std::span<const std::string_view, kCountCells> texts, NumberText numbers,
+                GradeCount& counts, std::u16string& scratch, CountsRead* progress = nullptr);
 
 } // namespace balohraf::cli

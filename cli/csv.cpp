@@ -11,8 +11,6 @@ namespace {
 // Room for one read beyond a record at the limit, so every refill gets something.
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool IsSeparator(char c) {
     return c == ';' || c == '\t';
 }

@@ -40,6 +40,9 @@ namespace balohraf::cli {
 
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 
+// The UTF-8 byte-order mark: dropped at the start of the input, written first on request.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Appends `text` as one cell, quoted when it holds ";", a tab, a quote, CR or LF, or begins
 // with a byte-order mark (which the reader drops at the start of the input).
 void AppendCsvCell(std::string& out, std::string_view text);

@@ -1,7 +1,7 @@
 #include "command.h"
 #include "number_text.h"
 #include "output.h"
-#include "text_output.h"
+#include "reports.h"
 #include "utf.h"
 
 #include <clocale>

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "reports.h"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -46,6 +48,24 @@ void FlushOut(std::ostream& out) {
         throw OutputError(error.code().message());
     }
     throw OutputError();
+}
+
+int WriteWhole(std::ostream& out, std::ostream& err, std::string_view text) {
+    try {
+        WriteOut(out, text);
+        FlushOut(out);
+        return 0;
+    } catch (const OutputError& error) {
+        ReportProblem(err, error.what());
+        return 2;
+    }
+}
+
+void FlushKept(std::ostream& out) noexcept {
+    try {
+        FlushOut(out);
+    } catch (const OutputError&) {
+    }
 }
 
 FdOutputBuffer::FdOutputBuffer(int fd)

@@ -23,6 +23,14 @@ void WriteOut(std::ostream& out, std::string_view text);
 // Flushes out's buffer, or throws OutputError.
 void FlushOut(std::ostream& out);
 
+// Writes `text` and flushes it: 0, or 2 with the failure reported on `err`. For an output
+// written whole at once, such as the help and the single class's results.
+int WriteWhole(std::ostream& out, std::ostream& err, std::string_view text);
+
+// Flushes what was written so far when the input failed: the rows of the lines read before
+// the fault are kept, and the input's fault is the one reported, not a failed write.
+void FlushKept(std::ostream& out) noexcept;
+
 // A buffered output to a file descriptor whose failed write throws std::system_error with
 // the errno of write(2): the standard streams only set a state bit and lose the reason.
 // After a failure the buffered text is dropped, so nothing is written twice.

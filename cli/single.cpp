@@ -5,10 +5,12 @@
 #include "grade_stats.h"
 #include "json.h"
 #include "output.h"
-#include "text_output.h"
+#include "reports.h"
+#include "texts.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace balohraf::cli {
 
@@ -35,15 +37,11 @@ public:
 
     // The whole output, made of the results added so far and the message of the failure
     // that stopped them (UTF-8, with its final "."), if any.
-    const std::string& Finish(const std::string* failure) {
+    const std::string& Finish(std::optional<std::string_view> failure) {
         if (format_ != SingleFormat::Json) return text_;
         text_ += empty_ ? "},\n" : "\n  },\n";
         text_ += "  \"error\": ";
-        if (failure) {
-            AppendJsonString(text_, *failure);
-        } else {
-            text_ += "null";
-        }
+        AppendJsonError(text_, failure);
         text_ += "\n}\n";
         return text_;
     }
@@ -57,8 +55,8 @@ private:
 
 } // namespace
 
-int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
-              NumberText numbers, SingleFormat format) {
+int RunSingle(std::span<const std::string_view, kCountCells> counts, std::ostream& out,
+              std::ostream& err, NumberText numbers, SingleFormat format) {
     ResultWriter writer(format, numbers);
     std::optional<std::string> failure;
     try {
@@ -69,19 +67,12 @@ int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, s
                           [&](GradeResult result, double value) { writer.Add(result, value); });
     } catch (const StatsError& error) {
         failure.emplace();
-        AppendUtf8(*failure, WithFinalStop(error.message()));
+        AppendMessage(*failure, error.message());
     }
-    try {
-        // Flushed before the message, so that a terminal shows the results above it.
-        WriteOut(out, writer.Finish(failure ? &*failure : nullptr));
-        FlushOut(out);
-    } catch (const OutputError& error) {
-        ReportProblem(err, error.what());
-        return 2;
-    }
+    // Flushed before the message, so that a terminal shows the results above it.
+    if (WriteWhole(out, err, writer.Finish(failure)) != 0) return 2;
     if (!failure) return 0;
-    const std::string message = EscapeForTerminal(*failure) + '\n';
-    err.write(message.data(), static_cast<std::streamsize>(message.size()));
+    Report(err, {}, *failure);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // One class from the command line: twelve count texts in, 25 results out.
 #pragma once
 
+#include "counts.h"
 #include "number_text.h"
 
 #include <ostream>
@@ -18,7 +19,7 @@ enum class SingleFormat {
 // holding them, with the message as "error"), then the message with its final "." on `err`,
 // escaped for the terminal, and returns 1; returns 0 otherwise. When `out` cannot be written,
 // reports that alone and returns 2.
-int RunSingle(std::span<const std::string_view, 12> counts, std::ostream& out, std::ostream& err,
-              NumberText numbers, SingleFormat format = SingleFormat::Lines);
+int RunSingle(std::span<const std::string_view, kCountCells> counts, std::ostream& out,
+              std::ostream& err, NumberText numbers, SingleFormat format = SingleFormat::Lines);
 
 } // namespace balohraf::cli

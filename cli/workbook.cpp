@@ -1,11 +1,14 @@
 #include "workbook.h"
 
+#include "counts.h"
 #include "double_bits.h"
 #include "grade_stats.h"
 #include "output.h"
 #include "output_file.h"
-#include "text_output.h"
+#include "reports.h"
+#include "texts.h"
 #include "utf.h"
+#include "workbook_cells.h"
 #include "workbook_scratch.h"
 
 #include <xlsxwriter.h>
@@ -13,180 +16,26 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace balohraf::cli {
 
 namespace {
 
-constexpr std::size_t kCountCells = std::tuple_size_v<GradeCount>;
 constexpr lxw_col_t kFirstCount = 1;
 constexpr lxw_col_t kFirstResult = kFirstCount + kCountCells;
 constexpr lxw_col_t kErrorColumn = kFirstResult + kGradeResultCount;
 constexpr lxw_col_t kColumns = kErrorColumn + 1;
 
-// Longest text a cell holds, in UTF-16 units as the spreadsheet programs count it. The
-// library refuses a longer string as well, counting its code points as it is given it,
-// before its own escapes.
-constexpr std::size_t kCellTextUnits = 32'767;
 constexpr double kMaxColumnWidth = 80;
 constexpr std::string_view kLabelCut = "The label is too long for a workbook cell, which holds "
                                        "32767 characters: it is cut to fit, ending with \"…\".";
-
-// A text cell as the library is given it.
-struct CellString {
-    std::string written;   // UTF-8, with the escapes the library leaves to its caller
-    double characters = 0; // as a reader sees them, for the column's width
-    bool cut = false;      // the text was longer than a cell holds
-};
-
-// The format reads "_xHHHH_" in a text as the character HHHH (hex digits in either case).
-// The library writes the control characters XML cannot carry that way, all but the NUL that
-// ends its C string; the rest of such an escape is the caller's: the NUL, and an underscore
-// that would begin one, written as "_x005F_".
-constexpr std::u16string_view kNulEscape = u"_x0000_";
-constexpr std::u16string_view kUnderscoreEscape = u"_x005F_";
-
-bool IsHexDigit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// Written as an escape "_x00HH_": by the library (tab and line feed XML carries), or by us.
-bool WrittenEscaped(char16_t c) {
-    return c < 0x20 && c != u'\t' && c != u'\n';
-}
-
-// Whether the underscore at text[at] would begin an escape as the text is written: "x", one
-// to four hex digits, then an underscore or a character whose own escape begins with one.
-// The format has four digits; LibreOffice reads fewer too ("_x1_" as U+0001), and an
-// escaped underscore reads back right in both.
-bool BeginsEscape(std::u16string_view text, std::size_t at) {
-    if (text.size() - at < 4 || text[at] != u'_' || text[at + 1] != u'x') return false;
-    std::size_t end = at + 2;
-    while (end < text.size() && end < at + 6 && IsHexDigit(text[end]))
-        ++end;
-    return end > at + 2 && end < text.size() && (text[end] == u'_' || WrittenEscaped(text[end]));
-}
-
-// Whether text[end] completes what BeginsEscape sees: the underscore before it is escaped.
-bool EndsEscape(std::u16string_view text, std::size_t end) {
-    if (text[end] != u'_' && !WrittenEscaped(text[end])) return false;
-    std::size_t digits = 0;
-    while (digits < 4 && end > digits && IsHexDigit(text[end - 1 - digits]))
-        ++digits;
-    return digits > 0 && end >= digits + 2 && text[end - digits - 1] == u'x' &&
-           text[end - digits - 2] == u'_';
-}
-
-// How many units of `text` a cell gets: all of it when it fits, or the longest start that,
-// with "…" after it, fits both what a cell holds and what the library counts, never half a
-// pair.
-std::size_t FittingUnits(std::u16string_view text) {
-    std::size_t points = 0; // the library's count of text[0, i], as written
-    std::size_t fitting = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (!IsLowSurrogate(c)) points += c == 0 ? kNulEscape.size() : 1;
-        // An underscore is escaped once the end of what follows it is in.
-        if (EndsEscape(text, i)) points += kUnderscoreEscape.size() - 1;
-        if (i + 1 > kCellTextUnits || points > kCellTextUnits) return fitting;
-        if (i + 1 < kCellTextUnits && points < kCellTextUnits && !IsHighSurrogate(c))
-            fitting = i + 1;
-    }
-    return text.size();
-}
-
-// `text` as a cell holds it: Unicode that XML can carry (a stray byte, U+FFFE and U+FFFF
-// become U+FFFD), with the escapes, cut to the length a cell holds. Most texts, short and
-// without "_x" or a NUL, are taken as they are.
-void MakeCellString(std::string_view text, CellString& cell) {
-    bool plain = text.size() <= kCellTextUnits;
-    for (std::size_t i = 0; i < text.size() && plain; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        plain =
-            byte != 0 && byte < 0x80 && !(byte == '_' && i + 1 < text.size() && text[i + 1] == 'x');
-    }
-    cell.cut = false;
-    if (plain) {
-        cell.written.assign(text);
-        cell.characters = static_cast<double>(text.size());
-        return;
-    }
-    std::u16string wide = Utf8ToUtf16(text);
-    bool escapes = false;
-    for (char16_t& unit : wide) {
-        if (IsStrayByte(unit) || unit == 0xFFFE || unit == 0xFFFF) unit = 0xFFFD;
-        escapes = escapes || unit == 0 || unit == u'_';
-    }
-    const std::size_t fitting =
-        !escapes && wide.size() <= kCellTextUnits ? wide.size() : FittingUnits(wide);
-    cell.cut = fitting < wide.size();
-    const std::u16string_view kept = std::u16string_view(wide).substr(0, fitting);
-    const auto lows =
-        std::count_if(kept.begin(), kept.end(), [](char16_t c) { return IsLowSurrogate(c); });
-    cell.characters =
-        static_cast<double>(kept.size() - static_cast<std::size_t>(lows) + (cell.cut ? 1 : 0));
-    if (!escapes && !cell.cut) {
-        cell.written = Utf16ToUtf8(wide);
-        return;
-    }
-    std::u16string out;
-    out.reserve(kept.size() + 1);
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i] == 0) {
-            out += kNulEscape;
-        } else if (BeginsEscape(kept, i)) {
-            out += kUnderscoreEscape;
-        } else {
-            out += kept[i];
-        }
-    }
-    if (cell.cut) out += u'…';
-    cell.written = Utf16ToUtf8(out);
-}
-
-// Whether the library's "%.16G" writes `count` as a text that reads back as the same double.
-bool SixteenDigitsHold(double count) {
-    // Whole numbers up to 2^53, as counts mostly are, have at most 16 digits.
-    if (std::fabs(count) <= 0x1p53 && count == std::trunc(count)) return true;
-    char text[32];
-    const char* end =
-        std::to_chars(text, text + sizeof text, count, std::chars_format::general, 16).ptr;
-    double back = 0;
-    return std::from_chars(text, end, back).ec == std::errc() && back == count;
-}
-
-// The shortest text that reads back as `count`, as JSON writes numbers: a count that needs
-// 17 significant digits is a text cell of these, where a number cell would hold another
-// number ("1.797693134862316E+308" is beyond the double range).
-std::string ShortestText(double count) {
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, count).ptr};
-}
-
-// Characters as a reader sees them: UTF-8 bytes that start a code point.
-double CharacterCount(std::string_view text) {
-    return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
 
 // The library prints its errors on stderr, raw, beside ours: while this lives, what it
 // prints goes nowhere, and the caller reports the failure once, in its own words.
@@ -222,9 +71,8 @@ public:
         // The sheet's rows have their temporary file by now; one made elsewhere would hide
         // its write errors, and a workbook with rows missing would be reported as written.
         if (scratch_.Files() == 0)
-            throw OutputError("this build's libxlsxwriter makes its temporary files where "
-                              "their write errors cannot be seen",
-                              Quoted(path_));
+            throw Error("this build's libxlsxwriter makes its temporary files where their write "
+                        "errors cannot be seen");
         header_ = workbook_add_format(workbook_);
         format_set_bold(header_);
         fixed_ = NumberFormat("0.00");
@@ -249,12 +97,12 @@ public:
     }
 
     void Begin() override {
-        Text(0, 0, kLabelCaption, header_, 1.1);
+        Caption(0, kLabelCaption);
         for (std::size_t g = 0; g < kCountCells; ++g)
-            Text(0, kFirstCount + g, kGradeCountCaptions[g], header_, 1.1);
+            Caption(kFirstCount + g, kGradeCountCaptions[g]);
         for (std::size_t i = 0; i < kGradeResultCount; ++i)
-            Text(0, kFirstResult + i, kGradeResults[i].caption, header_, 1.1);
-        Text(0, kErrorColumn, kErrorCaption, header_, 1.1);
+            Caption(kFirstResult + i, kGradeResults[i].caption);
+        Caption(kErrorColumn, kErrorCaption);
     }
 
     void Write(const ClassOutcome& outcome) override {
@@ -272,7 +120,12 @@ public:
             const double count = outcome.counts[g];
             if (!IsFiniteDouble(count)) continue;
             if (!SixteenDigitsHold(count)) {
-                Text(row, kFirstCount + g, ShortestText(count), nullptr);
+                // The shortest text that reads back as the count, as JSON writes it, where a
+                // number cell would hold another number ("1.797693134862316E+308" is beyond
+                // the double range).
+                countText_.clear();
+                AppendShortestNumber(countText_, count);
+                Text(row, kFirstCount + g, countText_, nullptr);
                 continue;
             }
             Check(worksheet_write_number(sheet_, row, kFirstCount + g, count, nullptr));
@@ -282,18 +135,18 @@ public:
                                  static_cast<double>(FormatGeneral(count, U'.', buffer_).size())));
         }
         for (std::size_t i = 0; i < outcome.results.size(); ++i) {
-            const double value = FixedValue(outcome.results[i]);
+            const double result = outcome.results[i];
+            if (!IsFiniteDouble(result)) continue;
+            const std::u16string_view text = FormatFixed(result, U'.', buffer_);
+            const double value = FixedValue(result);
             if (!IsFiniteDouble(value)) {
                 // "1.8E308" shows a number no double holds: the cell holds the text, as the
                 // CSV does (JSON: its value is null beside the text).
-                if (IsFiniteDouble(outcome.results[i])) {
-                    resultText_.clear();
-                    AppendUtf8(resultText_, FormatFixed(outcome.results[i], U'.', buffer_));
-                    Text(row, kFirstResult + i, resultText_, nullptr);
-                }
+                resultText_.clear();
+                AppendUtf8(resultText_, text);
+                Text(row, kFirstResult + i, resultText_, nullptr);
                 continue;
             }
-            const std::u16string_view text = FormatFixed(outcome.results[i], U'.', buffer_);
             Check(worksheet_write_number(sheet_, row, kFirstResult + i, value, FormatOf(text)));
             Fit(kFirstResult + i, static_cast<double>(text.size()));
         }
@@ -323,7 +176,7 @@ public:
         try {
             file_.Commit();
         } catch (const OutputFileError& failure) {
-            throw OutputError(failure.Reason(), Quoted(path_));
+            throw Error(failure.Reason());
         }
     }
 
@@ -334,13 +187,10 @@ private:
         if (row_ < rows_) return;
         const std::string rows = std::to_string(rows_);
         if (row_ > rows_)
-            throw OutputError("a sheet holds " + rows + " classes at most; split the input",
-                              Quoted(path_));
+            throw Error("a sheet holds " + rows + " classes at most; split the input");
         if (total_ && outcome.line != 0)
-            throw OutputError("the total row does not fit: a sheet holds " + rows +
-                                  " rows below its header, and the classes fill them; split "
-                                  "the input",
-                              Quoted(path_));
+            throw Error("the total row does not fit: a sheet holds " + rows +
+                        " rows below its header, and the classes fill them; split the input");
     }
 
     lxw_format* NumberFormat(const char* code) {
@@ -365,6 +215,9 @@ private:
         Fit(column, CharacterCount(copy) * scale);
     }
 
+    // A column's caption in the header row, bold, which takes a tenth more width.
+    void Caption(lxw_col_t column, std::string_view text) { Text(0, column, text, header_, 1.1); }
+
     void Text(lxw_row_t row, lxw_col_t column, const CellString& cell) {
         Check(worksheet_write_string(sheet_, row, column, cell.written.c_str(), nullptr));
         Fit(column, cell.characters);
@@ -380,16 +233,18 @@ private:
 
     // The system's reason where there is one: a temporary file's, then the zip's.
     [[noreturn]] void Fail(lxw_error error, int zipError = 0) const {
-        if (scratch_.Error() != 0)
-            throw OutputError(std::strerror(scratch_.Error()), Quoted(path_));
+        if (scratch_.Error() != 0) throw Error(std::strerror(scratch_.Error()));
         const bool systemError = zipError == ENOSPC || zipError == EFBIG || zipError == EDQUOT ||
                                  zipError == EIO || zipError == EROFS || zipError == EACCES;
         if (error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD ||
             error == LXW_ERROR_ZIP_CLOSE) {
-            if (systemError) throw OutputError(std::strerror(zipError), Quoted(path_));
+            if (systemError) throw Error(std::strerror(zipError));
         }
-        throw OutputError(lxw_strerror(error), Quoted(path_));
+        throw Error(lxw_strerror(error));
     }
+
+    // Every failure names the workbook.
+    OutputError Error(std::string_view reason) const { return OutputError(reason, Quoted(path_)); }
 
     static OutputFile OpenFile(const std::string& path) {
         try {
@@ -414,6 +269,7 @@ private:
     std::array<double, kColumns> widths_{};
     NumberBuffer buffer_;
     CellString cell_;
+    std::string countText_;
     std::string resultText_;
 };
 

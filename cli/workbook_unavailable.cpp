@@ -2,11 +2,13 @@
 // the option is still read, and a run with it stops with a message.
 #include "workbook.h"
 
+#include "reports.h"
+
 namespace balohraf::cli {
 
 int RunBatchToWorkbook(std::istream&, const std::string&, std::ostream& err, NumberText,
                        const BatchOptions&, const std::string&) {
-    err << "balohraf-stats: this build writes no workbook: --xlsx needs libxlsxwriter\n";
+    ReportProblem(err, "this build writes no workbook: --xlsx needs libxlsxwriter");
     return 2;
 }
 

@@ -78,4 +78,12 @@ std::string Utf16ToUtf8(std::u16string_view in) {
     return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    std::u16string wide = Utf8ToUtf16(text);
+    for (char16_t& unit : wide)
+        unit = ReplaceStrayByte(unit);
+    return Utf16ToUtf8(wide);
+}
+
 } // namespace balohraf

@@ -57,8 +57,25 @@ constexpr unsigned char StrayByteValue(char32_t unit) noexcept {
     return static_cast<unsigned char>(unit - 0xDC00);
 }
 
+// Formats that hold only Unicode text (JSON, spreadsheets) write U+FFFD for each stray byte,
+// one for one, and every other unit as it is.
+inline constexpr char16_t kReplacementCharacter = 0xFFFD;
+constexpr char16_t ReplaceStrayByte(char16_t unit) noexcept {
+    return IsStrayByte(unit) ? kReplacementCharacter : unit;
+}
+
+constexpr bool IsAscii(std::string_view text) noexcept {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 void AppendUtf16(std::u16string& out, char32_t codePoint);
+
+// `text` as a Unicode-only format holds it: each byte that is not part of valid UTF-8
+// replaced by U+FFFD (ReplaceStrayByte).
+std::string ValidUtf8(std::string_view text);
 
 } // namespace balohraf

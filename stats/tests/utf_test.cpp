@@ -26,5 +26,25 @@ TEST(Utf, ConvertsBothWays) {
     EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx"); // a lone high surrogate has no byte
 }
 
+// Each byte that is not part of a character becomes one U+FFFD; characters stay as they are.
+TEST(Utf, ValidUtf8ReplacesEachStrayByte) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"\xD0\x91\xF0\x9D\x9F\x8E\xEF\xBF\xBD", "\xD0\x91\xF0\x9D\x9F\x8E\xEF\xBF\xBD"},
+        {"a\xFF"
+         "b",
+         "a\uFFFDb"},
+        {"\xC0\x80", "\uFFFD\uFFFD"},                     // overlong
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // an encoded surrogate
+        {"\xE2\x82 ", "\uFFFD\uFFFD "},                   // cut short
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
+    };
+    for (auto [text, valid] : cases)
+        EXPECT_EQ(ValidUtf8(text), valid) << testing::PrintToString(std::string(text));
+    EXPECT_EQ(ReplaceStrayByte(StrayByteUnit(0x80)), kReplacementCharacter);
+    EXPECT_EQ(ReplaceStrayByte(u'\xDC7F'), u'\xDC7F'); // a low surrogate no byte decodes to
+}
+
 } // namespace
 } // namespace balohraf

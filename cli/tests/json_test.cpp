@@ -1,5 +1,4 @@
 #include "json.h"
-#include "text_output.h"
 
 #include <gtest/gtest.h>
 
@@ -56,39 +55,6 @@ TEST(Json, NumbersInTheirShortestExactFormWithAPointOrNull) {
         EXPECT_EQ(out, "x" + std::string(json)) << value << (comma ? " under uk_UA" : "");
     }
     std::setlocale(LC_NUMERIC, before.c_str());
-}
-
-TEST(TerminalText, ControlsBidiAndInvalidUtf8AreEscapedTheRestKept) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"plain ї text \u20AC \U0001F600", "plain ї text \u20AC \U0001F600"},
-        {"\x1B[31mred\r\x7F\t\n", "\\x1B[31mred\\x0D\\x7F\\x09\\x0A"},
-        {"\xC2\x9B"
-         "2J \xC2\xA0",
-         "\\u009B2J \xC2\xA0"}, // C1 CSI; NBSP kept
-        {"\u202Aa\u202Eb\u2066c\u2069d\u200E\u200F\u061C",
-         "\\u202Aa\\u202Eb\\u2066c\\u2069d\\u200E\\u200F\\u061C"},
-        {"\u2029\u202F\u2065", "\u2029\u202F\u2065"}, // not controls of the direction
-        {"\xFF\xC2", "\\xFF\\xC2"},
-        {"\xE2\x80", "\\xE2\\x80"},                                     // cut short
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                            // a surrogate
-        {"\xC0\xAF\xF4\x90\x80\x80", "\\xC0\\xAF\\xF4\\x90\\x80\\x80"}, // overlong, too high
-        {"\\x41", "\\x41"},
-    };
-    for (auto [text, shown] : cases)
-        EXPECT_EQ(EscapeForTerminal(text), shown) << testing::PrintToString(std::string(text));
-}
-
-TEST(Utf, AsciiFastPathsAgreeWithTheCore) {
-    std::u16string wide = u"stale contents";
-    AssignUtf16(wide, "12,5");
-    EXPECT_EQ(wide, u"12,5");
-    AssignUtf16(wide, "п'ять\xFF");
-    std::string back;
-    AppendUtf8(back, wide);
-    EXPECT_EQ(back, "п'ять\xFF");
-    back = "x";
-    AppendUtf8(back, u"3,33");
-    EXPECT_EQ(back, "x3,33");
 }
 
 } // namespace
