@@ -7,6 +7,7 @@
 #include "grade_stats.h"
 #include "look.h"
 #include "number_text.h"
+#include "qt_text.h"
 #include "window_version.h"
 
 #include <QAction>
@@ -61,10 +62,6 @@ bool IsCredit(const QWidget* control) {
     return control->property("credit").toBool();
 }
 
-std::u16string_view View(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
-}
-
 QColor Rendering(const FieldColours& colours, FieldColour colour) {
     switch (colour) {
     case FieldColour::Red:
@@ -106,7 +103,7 @@ TForm1::TForm1(QWidget* parent)
         buttons_[i] =
             RequireControl<QPushButton>(ui_->client, QStringLiteral("Button%1").arg(i + 1));
     for (int n = 1; n <= kFieldCount; ++n) // as designed
-        model_.Load(n, View(Edit(n)->text()));
+        model_.Load(n, Utf16View(Edit(n)->text()));
     ApplyLooks();
     // Only now: setting up the layout runs no change handler.
     BindHandlers();
@@ -183,9 +180,9 @@ void TForm1::BindHandlers() {
             if (writing_) return;
             RunGuarded([&] {
                 if (IsCountField(n))
-                    model_.Changed(n, View(text));
+                    model_.Changed(n, Utf16View(text));
                 else
-                    model_.Load(n, View(text));
+                    model_.Load(n, Utf16View(text));
             });
         });
     for (int n = 1; n <= kButtonCount; ++n)
@@ -194,15 +191,14 @@ void TForm1::BindHandlers() {
 }
 
 void TForm1::LoadText(int field, const QString& text) {
-    model_.Load(field, View(text));
+    model_.Load(field, Utf16View(text));
     const QSignalBlocker quiet(Edit(field));
     Edit(field)->setText(text);
 }
 
 void TForm1::TextWritten(int field, std::u16string_view text) {
     const QScopedValueRollback quiet(writing_, true);
-    Edit(field)->setText(
-        QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
+    Edit(field)->setText(FromUtf16(text));
 }
 
 void TForm1::ColourChanged(int field, FieldColour colour) {

@@ -4,6 +4,7 @@
 #include "application_title.h"
 #include "error_report.h"
 #include "number_text.h"
+#include "qt_text.h"
 #include "window_version.h"
 
 #include <QEvent>
@@ -40,15 +41,9 @@ QString& StoredTitle() {
 } // namespace
 
 QString DeriveApplicationTitle(QStringView programFile) {
-    const auto view = [](QStringView text) {
-        return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   std::size_t(text.size()));
-    };
-    const std::u16string title = ApplicationTitle(view(programFile), [&](std::u16string_view rest) {
-        const QString lower = QStringView(rest.data(), qsizetype(rest.size())).toString().toLower();
-        return std::u16string(view(lower));
-    });
-    return QString::fromUtf16(title.data(), qsizetype(title.size()));
+    return FromUtf16(ApplicationTitle(Utf16View(programFile), [](std::u16string_view rest) {
+        return std::u16string(Utf16View(FromUtf16(rest).toLower()));
+    }));
 }
 
 const QString& ApplicationTitle() {
@@ -100,9 +95,7 @@ QString InstalledFace(const QString& designFace) {
 }
 
 NumberText LocaleNumberText(const QLocale& locale) {
-    const QString point = locale.decimalPoint();
-    return NumberText::FromLocaleSetting(
-        std::u16string_view(reinterpret_cast<const char16_t*>(point.utf16()), point.size()));
+    return NumberText::FromLocaleSetting(Utf16View(locale.decimalPoint()));
 }
 
 QLocale CurrentUserLocale() {

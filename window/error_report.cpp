@@ -3,6 +3,7 @@
 #include "application.h"
 #include "errors.h"
 #include "form_model.h"
+#include "qt_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,10 +20,6 @@ namespace {
 ErrorBoxHook& Hook() {
     static ErrorBoxHook hook;
     return hook;
-}
-
-QString FromUtf16(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
 // Beyond this many characters a box grows too large to read or to reach its OK button.

@@ -2,6 +2,7 @@
 
 #include "error_report.h"
 #include "help.h"
+#include "qt_text.h"
 #include "report.h"
 #include "report_heading.h"
 
@@ -162,7 +163,7 @@ void ReportMenu::Print() {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
-    printer.setDocName(QString::fromUtf8(kReportTitle.data(), qsizetype(kReportTitle.size())));
+    printer.setDocName(FromUtf8(kReportTitle));
     printer.setCreator(QStringLiteral("Балограф"));
     const bool accepted =
         prompts_.printer ? prompts_.printer(&window_, printer) : AskPrinter(&window_, printer);
