@@ -2,12 +2,13 @@
 
 #include "ui_Unit1.h"
 
-#include "application.h"
 #include "error_report.h"
+#include "fonts.h"
 #include "grade_stats.h"
 #include "look.h"
 #include "number_text.h"
 #include "qt_text.h"
+#include "user_locale.h"
 #include "window_version.h"
 
 #include <QAction>
@@ -36,8 +37,8 @@ constexpr QSize kOuterSize(704, 487);
 // Captions are fixed texts their faces cover (a test checks each one), so they skip the set-up
 // of fallback faces, a good part of the start-up; what is typed into a field may need a
 // fallback.
-QFont LookFont(const Look& look, bool fixedText) {
-    QFont font(InstalledFace(look.face));
+QFont LookFont(const Look& look, bool fixedText, InstalledFaces& faces) {
+    QFont font(faces.Of(look.face));
     font.setPixelSize(look.pixelSize);
     font.setWeight(look.weight);
     if (fixedText) font.setStyleStrategy(QFont::NoFontMerging);
@@ -50,8 +51,8 @@ void SetTextColour(QPalette& palette, QPalette::ColorRole role, const QColor& co
     palette.setColor(QPalette::Inactive, role, colour);
 }
 
-void ApplyLook(QWidget* widget, const Look& look) {
-    widget->setFont(LookFont(look, !qobject_cast<QLineEdit*>(widget)));
+void ApplyLook(QWidget* widget, const Look& look, InstalledFaces& faces) {
+    widget->setFont(LookFont(look, !qobject_cast<QLineEdit*>(widget), faces));
     QPalette palette = widget->palette();
     SetTextColour(palette, widget->foregroundRole(), look.text);
     widget->setPalette(palette);
@@ -150,7 +151,8 @@ void TForm1::ApplyLooks() {
     clientPalette.setColor(QPalette::Window, look.background);
     SetTextColour(clientPalette, QPalette::ButtonText, look.client.text);
     ui_->client->setPalette(clientPalette);
-    ApplyLook(ui_->client, look.client);
+    InstalledFaces faces;
+    ApplyLook(ui_->client, look.client, faces);
     // The roles a control may wear a look for: Compute and Reset as the model numbers them, and
     // the credits, as the form file marks them.
     const auto role = [this](const QWidget* control) {
@@ -160,7 +162,7 @@ void TForm1::ApplyLooks() {
         return QString();
     };
     for (QWidget* control : ui_->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (const Look* worn = look.Worn(*control, role(control))) ApplyLook(control, *worn);
+        if (const Look* worn = look.Worn(*control, role(control))) ApplyLook(control, *worn, faces);
     }
 
     ui_->Label28->setText(ui_->Label28->text().arg(QLatin1String(kProgramVersion)));

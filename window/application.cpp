@@ -3,23 +3,17 @@
 #include "Unit1.h"
 #include "application_title.h"
 #include "error_report.h"
-#include "number_text.h"
+#include "fonts.h"
 #include "qt_text.h"
+#include "user_locale.h"
 #include "window_version.h"
 
 #include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
-#include <QHash>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QTranslator>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -51,63 +45,6 @@ const QString& ApplicationTitle() {
     if (title.isNull() && QCoreApplication::instance())
         title = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
     return title;
-}
-
-void RegisterFontSubstitutes() {
-    // Debian's Noto Sans stops at Bold; asked for the Black weight it gives its heaviest face.
-    QFont::insertSubstitutions(QStringLiteral("Arial Black"),
-                               {QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitution(QStringLiteral("Monotype Corsiva"), QStringLiteral("Z003"));
-    // A narrow face keeps "100.00" inside a 33-pixel share field, as the original face did;
-    // the step buttons share it, one face less to load at start-up.
-    for (const QString& family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Autumn")})
-        QFont::insertSubstitutions(
-            family, {QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("Liberation Sans")});
-}
-
-QString InstalledFace(const QString& designFace) {
-    // Qt finds a substitute too, but only after a fontconfig search for the missing face that
-    // costs a good part of the start-up; looking the names up here once is cheap.
-    static QHash<QString, QString> resolved;
-    if (const auto it = resolved.constFind(designFace); it != resolved.cend()) return *it;
-    static const QStringList installed = [] {
-        QStringList names = QFontDatabase::families();
-        for (QString& name : names) {
-            // "Z003 [urw]": a family several foundries provide carries its foundry.
-            if (const qsizetype bracket = name.indexOf(QLatin1String(" [")); bracket > 0)
-                name.truncate(bracket);
-        }
-        return names;
-    }();
-    QString face = designFace;
-    for (const QString& candidate : QStringList{designFace} + QFont::substitutes(designFace)) {
-        const auto at =
-            std::find_if(installed.cbegin(), installed.cend(), [&](const QString& name) {
-                return name.compare(candidate, Qt::CaseInsensitive) == 0;
-            });
-        if (at != installed.cend()) {
-            face = *at;
-            break;
-        }
-    }
-    resolved.insert(designFace, face);
-    return face;
-}
-
-NumberText LocaleNumberText(const QLocale& locale) {
-    return NumberText::FromLocaleSetting(Utf16View(locale.decimalPoint()));
-}
-
-QLocale CurrentUserLocale() {
-#ifdef Q_OS_UNIX
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const QString name = qEnvironmentVariable(variable);
-        if (!name.isEmpty()) return QLocale(name);
-    }
-    return QLocale::c();
-#else
-    return QLocale::system();
-#endif
 }
 
 namespace {
@@ -142,16 +79,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 bool TApplication::event(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) QLocale::setDefault(CurrentUserLocale());
     return QApplication::event(event);
-}
-
-void LoadQtTranslation() {
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator; // without Debian's translations Qt's texts stay in English
-    }
 }
 
 void InitialiseApplication() {

@@ -1,12 +1,9 @@
-// Start-up of the window program: the application object, its title, style, fonts and icon,
-// and the locale's decimal separator.
+// Start-up of the window program: the application object, its title, style and icon; the
+// fonts and the locale it sets up are in fonts.h and user_locale.h.
 #pragma once
-
-#include "number_text.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -24,22 +21,6 @@ QString DeriveApplicationTitle(QStringView programFile);
 // The title of this process, set by InitialiseApplication (until then derived on demand).
 const QString& ApplicationTitle();
 
-// Substitutes for the window's font faces that may be missing, each covering Cyrillic. Must
-// run before the first widget exists.
-void RegisterFontSubstitutes();
-
-// The face a window font is drawn with: the designed face when it is installed, else its
-// first installed substitute (else the designed name, left to Qt's own search).
-QString InstalledFace(const QString& designFace);
-
-// Number text with a locale's decimal separator: used only when it is one character.
-NumberText LocaleNumberText(const QLocale& locale);
-
-// The user's default locale as it is now. Qt reads the system locale once per process; on
-// Unix this reads the environment again (LC_ALL, else LC_NUMERIC, else LANG), as Qt does at
-// start-up.
-QLocale CurrentUserLocale();
-
 // The application object: reports an error that escapes every handler instead of dying, and
 // on a change of the regional settings resets the default locale to the user's current one
 // before the windows hear of it (each then reads its decimal separator again). The program reads no
@@ -55,10 +36,6 @@ public:
 protected:
     bool event(QEvent* event) override;
 };
-
-// Qt's own texts (the fields' context menus) in Ukrainian, like the rest of the window, from
-// Debian's Qt translations; they stay in English where those are not installed.
-void LoadQtTranslation();
 
 // Everything between creating the application object and creating the window: title, style
 // and palette, fonts, Qt's translation.
