@@ -25,45 +25,20 @@ static void InitialiseResources() {
 
 namespace balohraf {
 
-namespace {
-
-QString& StoredTitle() {
-    static QString title;
-    return title;
-}
-
-} // namespace
-
 QString DeriveApplicationTitle(QStringView programFile) {
     return FromUtf16(ApplicationTitle(Utf16View(programFile), [](std::u16string_view rest) {
         return std::u16string(Utf16View(FromUtf16(rest).toLower()));
     }));
 }
 
-const QString& ApplicationTitle() {
-    QString& title = StoredTitle();
-    if (title.isNull() && QCoreApplication::instance())
-        title = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
-    return title;
+QString ApplicationTitle() {
+    // Qt keeps the program file's path; the title is cheap to derive from it again.
+    if (!QCoreApplication::instance()) return QString();
+    return DeriveApplicationTitle(QCoreApplication::applicationFilePath());
 }
-
-namespace {
-
-// The command line Qt sees: the program's name alone. Qt keeps a reference to the count and
-// the array for the application's whole life.
-char* qtArguments[2];
-
-int& ProgramNameOnly(int argc, char** argv) {
-    static int count;
-    count = argc > 0 ? 1 : 0;
-    qtArguments[0] = argc > 0 ? argv[0] : nullptr;
-    return count;
-}
-
-} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(ProgramNameOnly(argc, argv), qtArguments) {}
+    : QtCommandLine(argc, argv), QApplication(count_, arguments_) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     // Handlers catch at their own boundary; this only keeps a stray error from ending the
@@ -82,10 +57,9 @@ bool TApplication::event(QEvent* event) {
 }
 
 void InitialiseApplication() {
-    StoredTitle() = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
     // The application name becomes the window class the desktop matches its entry by. No
     // display name: Qt would append it to the window caption.
-    QCoreApplication::setApplicationName(StoredTitle());
+    QCoreApplication::setApplicationName(ApplicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("ua.balohraf.Balohraf"));
 
     // Fusion draws every colour from the palette, and its own palette keeps the designed

@@ -18,16 +18,29 @@ class TForm1;
 // ".", every character after the first in lower case ("GRADES.EXE" -> "Grades").
 QString DeriveApplicationTitle(QStringView programFile);
 
-// The title of this process, set by InitialiseApplication (until then derived on demand).
-const QString& ApplicationTitle();
+// The title of this process, derived from its program file; null while there is no
+// application object.
+QString ApplicationTitle();
+
+// The command line Qt sees: the program's name alone (argv[0]) and none of its own options,
+// so that the caller's argc and argv stay as they are. Qt keeps a reference to the count and
+// the array for the application's whole life.
+class QtCommandLine {
+protected:
+    QtCommandLine(int argc, char** argv)
+        : count_(argc > 0 ? 1 : 0), arguments_{argc > 0 ? argv[0] : nullptr, nullptr} {}
+
+    int count_;
+    char* arguments_[2];
+};
 
 // The application object: reports an error that escapes every handler instead of dying, and
 // on a change of the regional settings resets the default locale to the user's current one
-// before the windows hear of it (each then reads its decimal separator again). The program reads no
-// command line: Qt gets the program's name alone (argv[0]) and none of its own options, and
-// the caller's argc and argv stay as they are.
-class TApplication : public QApplication {
-    Q_OBJECT
+// before the windows hear of it (each then reads its decimal separator again). The program
+// reads no command line (QtCommandLine).
+// The command line is its first base, made before Qt's application and gone after it; moc
+// would take that base for the QObject, so there is no Q_OBJECT, which nothing here needs.
+class TApplication : private QtCommandLine, public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
