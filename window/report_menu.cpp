@@ -38,14 +38,13 @@ QString SuggestedFileName(const ReportHeading& heading) {
     return name + QStringLiteral(".pdf");
 }
 
-QString AskPdfPath(QWidget* parent, const ReportHeading& heading) {
-    // The folder of the last save, for this run only: the program keeps no more than the
-    // heading between runs.
-    static QString folder = [] {
+// `folder`: the folder of the last save, empty before the first.
+QString AskPdfPath(QWidget* parent, const ReportHeading& heading, QString& folder) {
+    if (folder.isEmpty()) {
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return QDir(documents).exists() ? documents : QDir::homePath();
-    }();
+        folder = QDir(documents).exists() ? documents : QDir::homePath();
+    }
     QFileDialog dialog(parent, QStringLiteral("Зберегти звіт у PDF"), folder,
                        QStringLiteral("Документ PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -147,8 +146,8 @@ void ReportMenu::SavePdf() {
     const std::optional<ReportHeading> heading =
         prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
     if (!heading) return;
-    const QString path =
-        prompts_.pdfPath ? prompts_.pdfPath(&window_, *heading) : AskPdfPath(&window_, *heading);
+    const QString path = prompts_.pdfPath ? prompts_.pdfPath(&window_, *heading)
+                                          : AskPdfPath(&window_, *heading, pdfFolder_);
     if (path.isEmpty()) return;
     WriteReportPdf(path, report, *heading);
 }

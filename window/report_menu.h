@@ -64,6 +64,9 @@ private:
     QMenu* menu_ = nullptr;
     QDialog* help_ = nullptr;
     ReportPrompts prompts_;
+    // The folder of the last save, for this window's life only: the program keeps no more
+    // than the heading between runs.
+    QString pdfFolder_;
 };
 
 } // namespace balohraf
