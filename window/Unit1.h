@@ -95,7 +95,6 @@ public:
     QAction* Action(ReportCommand command) const { return report_->Action(command); }
     QMenu* ContextMenu() const { return report_->Menu(); }
     QDialog* HelpWindow() const { return report_->HelpWindow(); }
-    void SetReportPrompts(ReportPrompts prompts) { report_->SetPrompts(std::move(prompts)); }
 
 protected:
     bool event(QEvent* event) override;

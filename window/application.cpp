@@ -40,6 +40,11 @@ QString ApplicationTitle() {
 TApplication::TApplication(int& argc, char** argv)
     : QtCommandLine(argc, argv), QApplication(count_, arguments_) {}
 
+Prompts* ProgramPrompts() {
+    auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance());
+    return application ? &application->UserPrompts() : nullptr;
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     // Handlers catch at their own boundary; this only keeps a stray error from ending the
     // program, as the event loop's last resort.

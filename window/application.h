@@ -2,6 +2,8 @@
 // fonts and the locale it sets up are in fonts.h and user_locale.h.
 #pragma once
 
+#include "prompts.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QString>
@@ -46,9 +48,19 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // What the program puts before the user (prompts.h): its own dialogs until set.
+    Prompts& UserPrompts() { return prompts_; }
+
 protected:
     bool event(QEvent* event) override;
+
+private:
+    Prompts prompts_;
 };
+
+// The prompts of the running application object; null when there is none, or when it is not
+// a TApplication (its prompts are then the program's own dialogs).
+Prompts* ProgramPrompts();
 
 // Everything between creating the application object and creating the window: title, style
 // and palette, fonts, Qt's translation.

@@ -1,7 +1,9 @@
 #include "report_menu.h"
 
+#include "application.h"
 #include "error_report.h"
 #include "help.h"
+#include "prompts.h"
 #include "qt_text.h"
 #include "report.h"
 #include "report_heading.h"
@@ -77,6 +79,12 @@ void PrintReport(QPrinter& printer, const GradeReport& report, const ReportHeadi
     painter.end();
 }
 
+// The questions as they are put now: the tests' answers where set, else the dialogs.
+ReportPrompts CurrentReportPrompts() {
+    const Prompts* prompts = ProgramPrompts();
+    return prompts ? prompts->report : ReportPrompts();
+}
+
 } // namespace
 
 ReportMenu::ReportMenu(QWidget& window, std::function<GradeReport()> compute)
@@ -143,19 +151,21 @@ void ReportMenu::Copy() {
 
 void ReportMenu::SavePdf() {
     const GradeReport report = compute_();
+    const ReportPrompts prompts = CurrentReportPrompts();
     const std::optional<ReportHeading> heading =
-        prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
+        prompts.heading ? prompts.heading(&window_) : AskReportHeading(&window_);
     if (!heading) return;
-    const QString path = prompts_.pdfPath ? prompts_.pdfPath(&window_, *heading)
-                                          : AskPdfPath(&window_, *heading, pdfFolder_);
+    const QString path = prompts.pdfPath ? prompts.pdfPath(&window_, *heading)
+                                         : AskPdfPath(&window_, *heading, pdfFolder_);
     if (path.isEmpty()) return;
     WriteReportPdf(path, report, *heading);
 }
 
 void ReportMenu::Print() {
     const GradeReport report = compute_();
+    const ReportPrompts prompts = CurrentReportPrompts();
     const std::optional<ReportHeading> heading =
-        prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
+        prompts.heading ? prompts.heading(&window_) : AskReportHeading(&window_);
     if (!heading) return;
     // Print Support is set up only here, when a teacher first prints, not at start-up.
     QPrinter printer(QPrinter::HighResolution);
@@ -165,7 +175,7 @@ void ReportMenu::Print() {
     printer.setDocName(FromUtf8(kReportTitle));
     printer.setCreator(QStringLiteral("Балограф"));
     const bool accepted =
-        prompts_.printer ? prompts_.printer(&window_, printer) : AskPrinter(&window_, printer);
+        prompts.printer ? prompts.printer(&window_, printer) : AskPrinter(&window_, printer);
     if (!accepted) return;
     PrintReport(printer, report, *heading);
 }
