@@ -79,10 +79,18 @@ void PrintReport(QPrinter& printer, const GradeReport& report, const ReportHeadi
     painter.end();
 }
 
-// The questions as they are put now: the tests' answers where set, else the dialogs.
-ReportPrompts CurrentReportPrompts() {
-    const Prompts* prompts = ProgramPrompts();
-    return prompts ? prompts->report : ReportPrompts();
+// The questions as they are put now: the tests' answers where set, else the dialogs; the file
+// dialog opens in `pdfFolder` (AskPdfPath).
+ReportPrompts CurrentReportPrompts(QString& pdfFolder) {
+    const Prompts* program = ProgramPrompts();
+    ReportPrompts prompts = program ? program->report : ReportPrompts();
+    if (!prompts.heading) prompts.heading = AskReportHeading;
+    if (!prompts.pdfPath)
+        prompts.pdfPath = [&pdfFolder](QWidget* parent, const ReportHeading& heading) {
+            return AskPdfPath(parent, heading, pdfFolder);
+        };
+    if (!prompts.printer) prompts.printer = AskPrinter;
+    return prompts;
 }
 
 } // namespace
@@ -151,21 +159,18 @@ void ReportMenu::Copy() {
 
 void ReportMenu::SavePdf() {
     const GradeReport report = compute_();
-    const ReportPrompts prompts = CurrentReportPrompts();
-    const std::optional<ReportHeading> heading =
-        prompts.heading ? prompts.heading(&window_) : AskReportHeading(&window_);
+    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_);
+    const std::optional<ReportHeading> heading = ask.heading(&window_);
     if (!heading) return;
-    const QString path = prompts.pdfPath ? prompts.pdfPath(&window_, *heading)
-                                         : AskPdfPath(&window_, *heading, pdfFolder_);
+    const QString path = ask.pdfPath(&window_, *heading);
     if (path.isEmpty()) return;
     WriteReportPdf(path, report, *heading);
 }
 
 void ReportMenu::Print() {
     const GradeReport report = compute_();
-    const ReportPrompts prompts = CurrentReportPrompts();
-    const std::optional<ReportHeading> heading =
-        prompts.heading ? prompts.heading(&window_) : AskReportHeading(&window_);
+    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_);
+    const std::optional<ReportHeading> heading = ask.heading(&window_);
     if (!heading) return;
     // Print Support is set up only here, when a teacher first prints, not at start-up.
     QPrinter printer(QPrinter::HighResolution);
@@ -174,9 +179,7 @@ void ReportMenu::Print() {
     printer.setFullPage(true);
     printer.setDocName(FromUtf8(kReportTitle));
     printer.setCreator(QStringLiteral("Балограф"));
-    const bool accepted =
-        prompts.printer ? prompts.printer(&window_, printer) : AskPrinter(&window_, printer);
-    if (!accepted) return;
+    if (!ask.printer(&window_, printer)) return;
     PrintReport(printer, report, *heading);
 }
 
