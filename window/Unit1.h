@@ -17,16 +17,13 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QContextMenuEvent;
 class QDialog;
 class QLineEdit;
 class QMenu;
-class QPrinter;
 class QPushButton;
 
 namespace Ui {

@@ -5,6 +5,7 @@
 #include "error_report.h"
 #include "fonts.h"
 #include "qt_text.h"
+#include "resources.h"
 #include "user_locale.h"
 #include "window_version.h"
 
@@ -17,11 +18,6 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
-
-// The resources of a static library are only linked in when something names them.
-static void InitialiseResources() {
-    Q_INIT_RESOURCE(balohraf);
-}
 
 namespace balohraf {
 
