@@ -38,10 +38,9 @@ protected:
 
 // The application object: reports an error that escapes every handler instead of dying, and
 // on a change of the regional settings resets the default locale to the user's current one
-// before the windows hear of it (each then reads its decimal separator again). The program
-// reads no command line (QtCommandLine).
-// The command line is its first base, made before Qt's application and gone after it; moc
-// would take that base for the QObject, so there is no Q_OBJECT, which nothing here needs.
+// before the windows hear of it (each then reads its decimal separator again). Qt's command
+// line is its first base, made before Qt's application and gone after it; moc would take
+// that base for the QObject, hence no Q_OBJECT, which nothing here needs.
 class TApplication : private QtCommandLine, public QApplication {
 public:
     TApplication(int& argc, char** argv);
