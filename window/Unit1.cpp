@@ -2,11 +2,13 @@
 
 #include "ui_Unit1.h"
 
-#include "application.h"
 #include "error_report.h"
+#include "fonts.h"
 #include "grade_stats.h"
 #include "look.h"
 #include "number_text.h"
+#include "qt_text.h"
+#include "user_locale.h"
 #include "window_version.h"
 
 #include <QAction>
@@ -35,8 +37,8 @@ constexpr QSize kOuterSize(704, 487);
 // Captions are fixed texts their faces cover (a test checks each one), so they skip the set-up
 // of fallback faces, a good part of the start-up; what is typed into a field may need a
 // fallback.
-QFont LookFont(const Look& look, bool fixedText) {
-    QFont font(InstalledFace(look.face));
+QFont LookFont(const Look& look, bool fixedText, InstalledFaces& faces) {
+    QFont font(faces.Of(look.face));
     font.setPixelSize(look.pixelSize);
     font.setWeight(look.weight);
     if (fixedText) font.setStyleStrategy(QFont::NoFontMerging);
@@ -49,8 +51,8 @@ void SetTextColour(QPalette& palette, QPalette::ColorRole role, const QColor& co
     palette.setColor(QPalette::Inactive, role, colour);
 }
 
-void ApplyLook(QWidget* widget, const Look& look) {
-    widget->setFont(LookFont(look, !qobject_cast<QLineEdit*>(widget)));
+void ApplyLook(QWidget* widget, const Look& look, InstalledFaces& faces) {
+    widget->setFont(LookFont(look, !qobject_cast<QLineEdit*>(widget), faces));
     QPalette palette = widget->palette();
     SetTextColour(palette, widget->foregroundRole(), look.text);
     widget->setPalette(palette);
@@ -59,10 +61,6 @@ void ApplyLook(QWidget* widget, const Look& look) {
 // The credit labels carry the property "credit" in the form file.
 bool IsCredit(const QWidget* control) {
     return control->property("credit").toBool();
-}
-
-std::u16string_view View(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
 }
 
 QColor Rendering(const FieldColours& colours, FieldColour colour) {
@@ -106,7 +104,7 @@ TForm1::TForm1(QWidget* parent)
         buttons_[i] =
             RequireControl<QPushButton>(ui_->client, QStringLiteral("Button%1").arg(i + 1));
     for (int n = 1; n <= kFieldCount; ++n) // as designed
-        model_.Load(n, View(Edit(n)->text()));
+        model_.Load(n, Utf16View(Edit(n)->text()));
     ApplyLooks();
     // Only now: setting up the layout runs no change handler.
     BindHandlers();
@@ -153,7 +151,8 @@ void TForm1::ApplyLooks() {
     clientPalette.setColor(QPalette::Window, look.background);
     SetTextColour(clientPalette, QPalette::ButtonText, look.client.text);
     ui_->client->setPalette(clientPalette);
-    ApplyLook(ui_->client, look.client);
+    InstalledFaces faces;
+    ApplyLook(ui_->client, look.client, faces);
     // The roles a control may wear a look for: Compute and Reset as the model numbers them, and
     // the credits, as the form file marks them.
     const auto role = [this](const QWidget* control) {
@@ -163,7 +162,7 @@ void TForm1::ApplyLooks() {
         return QString();
     };
     for (QWidget* control : ui_->client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (const Look* worn = look.Worn(*control, role(control))) ApplyLook(control, *worn);
+        if (const Look* worn = look.Worn(*control, role(control))) ApplyLook(control, *worn, faces);
     }
 
     ui_->Label28->setText(ui_->Label28->text().arg(QLatin1String(kProgramVersion)));
@@ -183,9 +182,9 @@ void TForm1::BindHandlers() {
             if (writing_) return;
             RunGuarded([&] {
                 if (IsCountField(n))
-                    model_.Changed(n, View(text));
+                    model_.Changed(n, Utf16View(text));
                 else
-                    model_.Load(n, View(text));
+                    model_.Load(n, Utf16View(text));
             });
         });
     for (int n = 1; n <= kButtonCount; ++n)
@@ -194,15 +193,14 @@ void TForm1::BindHandlers() {
 }
 
 void TForm1::LoadText(int field, const QString& text) {
-    model_.Load(field, View(text));
+    model_.Load(field, Utf16View(text));
     const QSignalBlocker quiet(Edit(field));
     Edit(field)->setText(text);
 }
 
 void TForm1::TextWritten(int field, std::u16string_view text) {
     const QScopedValueRollback quiet(writing_, true);
-    Edit(field)->setText(
-        QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
+    Edit(field)->setText(FromUtf16(text));
 }
 
 void TForm1::ColourChanged(int field, FieldColour colour) {

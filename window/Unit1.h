@@ -17,16 +17,13 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QContextMenuEvent;
 class QDialog;
 class QLineEdit;
 class QMenu;
-class QPrinter;
 class QPushButton;
 
 namespace Ui {
@@ -95,7 +92,6 @@ public:
     QAction* Action(ReportCommand command) const { return report_->Action(command); }
     QMenu* ContextMenu() const { return report_->Menu(); }
     QDialog* HelpWindow() const { return report_->HelpWindow(); }
-    void SetReportPrompts(ReportPrompts prompts) { report_->SetPrompts(std::move(prompts)); }
 
 protected:
     bool event(QEvent* event) override;

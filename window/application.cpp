@@ -3,137 +3,43 @@
 #include "Unit1.h"
 #include "application_title.h"
 #include "error_report.h"
-#include "number_text.h"
+#include "fonts.h"
+#include "qt_text.h"
+#include "resources.h"
+#include "user_locale.h"
 #include "window_version.h"
 
 #include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
-#include <QHash>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QTranslator>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
-// The resources of a static library are only linked in when something names them.
-static void InitialiseResources() {
-    Q_INIT_RESOURCE(balohraf);
-}
-
 namespace balohraf {
 
-namespace {
-
-QString& StoredTitle() {
-    static QString title;
-    return title;
-}
-
-} // namespace
-
 QString DeriveApplicationTitle(QStringView programFile) {
-    const auto view = [](QStringView text) {
-        return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                   std::size_t(text.size()));
-    };
-    const std::u16string title = ApplicationTitle(view(programFile), [&](std::u16string_view rest) {
-        const QString lower = QStringView(rest.data(), qsizetype(rest.size())).toString().toLower();
-        return std::u16string(view(lower));
-    });
-    return QString::fromUtf16(title.data(), qsizetype(title.size()));
+    return FromUtf16(ApplicationTitle(Utf16View(programFile), [](std::u16string_view rest) {
+        return std::u16string(Utf16View(FromUtf16(rest).toLower()));
+    }));
 }
 
-const QString& ApplicationTitle() {
-    QString& title = StoredTitle();
-    if (title.isNull() && QCoreApplication::instance())
-        title = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
-    return title;
+QString ApplicationTitle() {
+    // Qt keeps the program file's path; the title is cheap to derive from it again.
+    if (!QCoreApplication::instance()) return QString();
+    return DeriveApplicationTitle(QCoreApplication::applicationFilePath());
 }
-
-void RegisterFontSubstitutes() {
-    // Debian's Noto Sans stops at Bold; asked for the Black weight it gives its heaviest face.
-    QFont::insertSubstitutions(QStringLiteral("Arial Black"),
-                               {QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitution(QStringLiteral("Monotype Corsiva"), QStringLiteral("Z003"));
-    // A narrow face keeps "100.00" inside a 33-pixel share field, as the original face did;
-    // the step buttons share it, one face less to load at start-up.
-    for (const QString& family : {QStringLiteral("MS Sans Serif"), QStringLiteral("Autumn")})
-        QFont::insertSubstitutions(
-            family, {QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("Liberation Sans")});
-}
-
-QString InstalledFace(const QString& designFace) {
-    // Qt finds a substitute too, but only after a fontconfig search for the missing face that
-    // costs a good part of the start-up; looking the names up here once is cheap.
-    static QHash<QString, QString> resolved;
-    if (const auto it = resolved.constFind(designFace); it != resolved.cend()) return *it;
-    static const QStringList installed = [] {
-        QStringList names = QFontDatabase::families();
-        for (QString& name : names) {
-            // "Z003 [urw]": a family several foundries provide carries its foundry.
-            if (const qsizetype bracket = name.indexOf(QLatin1String(" [")); bracket > 0)
-                name.truncate(bracket);
-        }
-        return names;
-    }();
-    QString face = designFace;
-    for (const QString& candidate : QStringList{designFace} + QFont::substitutes(designFace)) {
-        const auto at =
-            std::find_if(installed.cbegin(), installed.cend(), [&](const QString& name) {
-                return name.compare(candidate, Qt::CaseInsensitive) == 0;
-            });
-        if (at != installed.cend()) {
-            face = *at;
-            break;
-        }
-    }
-    resolved.insert(designFace, face);
-    return face;
-}
-
-NumberText LocaleNumberText(const QLocale& locale) {
-    const QString point = locale.decimalPoint();
-    return NumberText::FromLocaleSetting(
-        std::u16string_view(reinterpret_cast<const char16_t*>(point.utf16()), point.size()));
-}
-
-QLocale CurrentUserLocale() {
-#ifdef Q_OS_UNIX
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const QString name = qEnvironmentVariable(variable);
-        if (!name.isEmpty()) return QLocale(name);
-    }
-    return QLocale::c();
-#else
-    return QLocale::system();
-#endif
-}
-
-namespace {
-
-// The command line Qt sees: the program's name alone. Qt keeps a reference to the count and
-// the array for the application's whole life.
-char* qtArguments[2];
-
-int& ProgramNameOnly(int argc, char** argv) {
-    static int count;
-    count = argc > 0 ? 1 : 0;
-    qtArguments[0] = argc > 0 ? argv[0] : nullptr;
-    return count;
-}
-
-} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(ProgramNameOnly(argc, argv), qtArguments) {}
+    : QtCommandLine(argc, argv), QApplication(count_, arguments_) {}
+
+Prompts* ProgramPrompts() {
+    auto* application = dynamic_cast<TApplication*>(QCoreApplication::instance());
+    return application ? &application->UserPrompts() : nullptr;
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     // Handlers catch at their own boundary; this only keeps a stray error from ending the
@@ -151,21 +57,10 @@ bool TApplication::event(QEvent* event) {
     return QApplication::event(event);
 }
 
-void LoadQtTranslation() {
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator; // without Debian's translations Qt's texts stay in English
-    }
-}
-
 void InitialiseApplication() {
-    StoredTitle() = DeriveApplicationTitle(QCoreApplication::applicationFilePath());
     // The application name becomes the window class the desktop matches its entry by. No
     // display name: Qt would append it to the window caption.
-    QCoreApplication::setApplicationName(StoredTitle());
+    QCoreApplication::setApplicationName(ApplicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral("ua.balohraf.Balohraf"));
 
     // Fusion draws every colour from the palette, and its own palette keeps the designed

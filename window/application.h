@@ -1,12 +1,11 @@
-// Start-up of the window program: the application object, its title, style, fonts and icon,
-// and the locale's decimal separator.
+// Start-up of the window program: the application object, its title, style and icon; the
+// fonts and the locale it sets up are in fonts.h and user_locale.h.
 #pragma once
 
-#include "number_text.h"
+#include "prompts.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -21,44 +20,46 @@ class TForm1;
 // ".", every character after the first in lower case ("GRADES.EXE" -> "Grades").
 QString DeriveApplicationTitle(QStringView programFile);
 
-// The title of this process, set by InitialiseApplication (until then derived on demand).
-const QString& ApplicationTitle();
+// The title of this process, derived from its program file; null while there is no
+// application object.
+QString ApplicationTitle();
 
-// Substitutes for the window's font faces that may be missing, each covering Cyrillic. Must
-// run before the first widget exists.
-void RegisterFontSubstitutes();
+// The command line Qt sees: the program's name alone (argv[0]) and none of its own options,
+// so that the caller's argc and argv stay as they are. Qt keeps a reference to the count and
+// the array for the application's whole life.
+class QtCommandLine {
+protected:
+    QtCommandLine(int argc, char** argv)
+        : count_(argc > 0 ? 1 : 0), arguments_{argc > 0 ? argv[0] : nullptr, nullptr} {}
 
-// The face a window font is drawn with: the designed face when it is installed, else its
-// first installed substitute (else the designed name, left to Qt's own search).
-QString InstalledFace(const QString& designFace);
-
-// Number text with a locale's decimal separator: used only when it is one character.
-NumberText LocaleNumberText(const QLocale& locale);
-
-// The user's default locale as it is now. Qt reads the system locale once per process; on
-// Unix this reads the environment again (LC_ALL, else LC_NUMERIC, else LANG), as Qt does at
-// start-up.
-QLocale CurrentUserLocale();
+    int count_;
+    char* arguments_[2];
+};
 
 // The application object: reports an error that escapes every handler instead of dying, and
 // on a change of the regional settings resets the default locale to the user's current one
-// before the windows hear of it (each then reads its decimal separator again). The program reads no
-// command line: Qt gets the program's name alone (argv[0]) and none of its own options, and
-// the caller's argc and argv stay as they are.
-class TApplication : public QApplication {
-    Q_OBJECT
+// before the windows hear of it (each then reads its decimal separator again). Qt's command
+// line is its first base, made before Qt's application and gone after it; moc would take
+// that base for the QObject, hence no Q_OBJECT, which nothing here needs.
+class TApplication : private QtCommandLine, public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // What the program puts before the user (prompts.h): its own dialogs until set.
+    Prompts& UserPrompts() { return prompts_; }
+
 protected:
     bool event(QEvent* event) override;
+
+private:
+    Prompts prompts_;
 };
 
-// Qt's own texts (the fields' context menus) in Ukrainian, like the rest of the window, from
-// Debian's Qt translations; they stay in English where those are not installed.
-void LoadQtTranslation();
+// The prompts of the running application object; null when there is none, or when it is not
+// a TApplication (its prompts are then the program's own dialogs).
+Prompts* ProgramPrompts();
 
 // Everything between creating the application object and creating the window: title, style
 // and palette, fonts, Qt's translation.

@@ -3,6 +3,8 @@
 #include "application.h"
 #include "errors.h"
 #include "form_model.h"
+#include "prompts.h"
+#include "qt_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,15 +17,6 @@
 namespace balohraf {
 
 namespace {
-
-ErrorBoxHook& Hook() {
-    static ErrorBoxHook hook;
-    return hook;
-}
-
-QString FromUtf16(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-}
 
 // Beyond this many characters a box grows too large to read or to reach its OK button.
 constexpr qsizetype kDisplayLimit = 400;
@@ -45,15 +38,13 @@ QString ErrorBoxDisplayText(const QString& text) {
     return text.left(head) + QStringLiteral(" \u2026 ") + text.mid(tail);
 }
 
-void SetErrorBoxHook(ErrorBoxHook hook) {
-    Hook() = std::move(hook);
-}
-
 void ReportError(std::u16string_view message) noexcept {
     try {
         const QString text = ErrorBoxText(message);
-        if (Hook()) {
-            Hook()(ApplicationTitle(), text);
+        if (const Prompts* prompts = ProgramPrompts(); prompts && prompts->errorBox) {
+            // A copy: the prompt may replace the program's prompts while it runs.
+            const ErrorBoxPrompt errorBox = prompts->errorBox;
+            errorBox(ApplicationTitle(), text);
             return;
         }
         // A pressed button or a drag would otherwise keep the mouse while the box is up.

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <string_view>
 
 namespace balohraf {
@@ -19,12 +18,9 @@ QString ErrorBoxDisplayText(const QString& text);
 
 // Shows the modal error box for a message: caption ApplicationTitle(), the critical icon and a
 // single OK button, the text as plain text. Returns when the box is closed; the focus goes
-// back to where it was.
+// back to where it was. While the program's prompts (prompts.h) have an error box of their
+// own, caption and full text go to it instead.
 void ReportError(std::u16string_view message) noexcept;
-
-// While set, ReportError hands caption and full box text to the hook instead of showing a box.
-using ErrorBoxHook = std::function<void(const QString& caption, const QString& text)>;
-void SetErrorBoxHook(ErrorBoxHook hook);
 
 void ReportCurrentException() noexcept;
 

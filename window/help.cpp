@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include "resources.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -7,15 +9,10 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-// The resources of a static library are only linked in when something names them.
-static void InitialiseHelpResources() {
-    Q_INIT_RESOURCE(balohraf);
-}
-
 namespace balohraf {
 
 QString HelpMarkdown() {
-    InitialiseHelpResources();
+    InitialiseResources();
     QFile file(QStringLiteral(":/help/teachers.uk.md"));
     if (!file.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(file.readAll());

@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "resources.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,6 +120,7 @@ FormLook ParseFormLook(const QByteArray& table) {
 }
 
 FormLook WindowLook() {
+    InitialiseResources();
     QFile file(QStringLiteral(":/look/look.json"));
     if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("not built into the program"));
     return ParseFormLook(file.readAll());

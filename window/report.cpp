@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "output_file.h"
+#include "qt_text.h"
 #include "report_layout.h"
 #include "report_table.h"
 #include "window_version.h"
@@ -23,10 +24,6 @@
 namespace balohraf {
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 ReportHeadingLines Lines(const ReportHeading& heading) {
     return {heading.school.toStdString(), heading.group.toStdString(),

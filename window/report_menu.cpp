@@ -1,7 +1,10 @@
 #include "report_menu.h"
 
+#include "application.h"
 #include "error_report.h"
 #include "help.h"
+#include "prompts.h"
+#include "qt_text.h"
 #include "report.h"
 #include "report_heading.h"
 
@@ -37,14 +40,13 @@ QString SuggestedFileName(const ReportHeading& heading) {
     return name + QStringLiteral(".pdf");
 }
 
-QString AskPdfPath(QWidget* parent, const ReportHeading& heading) {
-    // The folder of the last save, for this run only: the program keeps no more than the
-    // heading between runs.
-    static QString folder = [] {
+// `folder`: the folder of the last save, empty before the first.
+QString AskPdfPath(QWidget* parent, const ReportHeading& heading, QString& folder) {
+    if (folder.isEmpty()) {
         const QString documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return QDir(documents).exists() ? documents : QDir::homePath();
-    }();
+        folder = QDir(documents).exists() ? documents : QDir::homePath();
+    }
     QFileDialog dialog(parent, QStringLiteral("Зберегти звіт у PDF"), folder,
                        QStringLiteral("Документ PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -75,6 +77,20 @@ void PrintReport(QPrinter& printer, const GradeReport& report, const ReportHeadi
     // The page is laid out with its own margins, wider than a printer's unprintable edge.
     PaintReport(painter, printer.paperRect(QPrinter::DevicePixel), report, heading);
     painter.end();
+}
+
+// The questions as they are put now: the tests' answers where set, else the dialogs; the file
+// dialog opens in `pdfFolder` (AskPdfPath).
+ReportPrompts CurrentReportPrompts(QString& pdfFolder) {
+    const Prompts* program = ProgramPrompts();
+    ReportPrompts prompts = program ? program->report : ReportPrompts();
+    if (!prompts.heading) prompts.heading = AskReportHeading;
+    if (!prompts.pdfPath)
+        prompts.pdfPath = [&pdfFolder](QWidget* parent, const ReportHeading& heading) {
+            return AskPdfPath(parent, heading, pdfFolder);
+        };
+    if (!prompts.printer) prompts.printer = AskPrinter;
+    return prompts;
 }
 
 } // namespace
@@ -143,30 +159,27 @@ void ReportMenu::Copy() {
 
 void ReportMenu::SavePdf() {
     const GradeReport report = compute_();
-    const std::optional<ReportHeading> heading =
-        prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
+    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_);
+    const std::optional<ReportHeading> heading = ask.heading(&window_);
     if (!heading) return;
-    const QString path =
-        prompts_.pdfPath ? prompts_.pdfPath(&window_, *heading) : AskPdfPath(&window_, *heading);
+    const QString path = ask.pdfPath(&window_, *heading);
     if (path.isEmpty()) return;
     WriteReportPdf(path, report, *heading);
 }
 
 void ReportMenu::Print() {
     const GradeReport report = compute_();
-    const std::optional<ReportHeading> heading =
-        prompts_.heading ? prompts_.heading(&window_) : AskReportHeading(&window_);
+    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_);
+    const std::optional<ReportHeading> heading = ask.heading(&window_);
     if (!heading) return;
     // Print Support is set up only here, when a teacher first prints, not at start-up.
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
-    printer.setDocName(QString::fromUtf8(kReportTitle.data(), qsizetype(kReportTitle.size())));
+    printer.setDocName(FromUtf8(kReportTitle));
     printer.setCreator(QStringLiteral("Балограф"));
-    const bool accepted =
-        prompts_.printer ? prompts_.printer(&window_, printer) : AskPrinter(&window_, printer);
-    if (!accepted) return;
+    if (!ask.printer(&window_, printer)) return;
     PrintReport(printer, report, *heading);
 }
 

@@ -114,17 +114,16 @@ void BM_ReportPdf(benchmark::State& state) {
     SetUpExample();
     QTemporaryDir folder;
     const QString path = folder.filePath("report.pdf");
-    balohraf::ReportPrompts prompts;
+    balohraf::ReportPrompts& prompts = balohraf::ProgramPrompts()->report;
     prompts.heading = [](QWidget*) {
         return balohraf::ReportHeading{"Ліцей № 3", "7-А", "Математика", "12.03.2026",
                                        "О. П. Коваленко"};
     };
     prompts.pdfPath = [&](QWidget*, const balohraf::ReportHeading&) { return path; };
-    form->SetReportPrompts(prompts);
     for (auto _ : state)
         form->Report().SavePdf();
     if (QFileInfo(path).size() < 1000) state.SkipWithError("no PDF written");
-    form->SetReportPrompts({});
+    prompts = {};
 }
 BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond);
 
@@ -172,7 +171,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     balohraf::TApplication app(argc, argv);
     balohraf::InitialiseApplication();
-    balohraf::SetErrorBoxHook([](const QString&, const QString&) {});
+    app.UserPrompts().errorBox = [](const QString&, const QString&) {};
     auto window = std::make_unique<TForm1>();
     window->show();
     form = window.get();

@@ -65,7 +65,7 @@ TEST(ErrorBoxText, ShowsAnOverlongTextShortenedWithItsBeginningAndEnd) {
 using ErrorBoxTest = WindowTest;
 
 TEST_F(ErrorBoxTest, TheRealBoxShowsPlainTextUnderTheTitleAndGivesTheFocusBack) {
-    SetErrorBoxHook({});
+    ProgramPrompts()->errorBox = {};
     Edit(5)->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), Edit(5));
 
@@ -113,7 +113,7 @@ TEST_F(ErrorBoxTest, TheRealBoxShowsPlainTextUnderTheTitleAndGivesTheFocusBack) 
 }
 
 TEST_F(ErrorBoxTest, AMegabyteTextLeavesTheBoxOnTheScreen) {
-    SetErrorBoxHook({});
+    ProgramPrompts()->errorBox = {};
     QSize size;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

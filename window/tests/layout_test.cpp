@@ -1,6 +1,7 @@
 // The built window against the designed layout: every control's class, name, geometry, text,
 // font, colours, focus order and cursor.
 #include "application.h"
+#include "fonts.h"
 #include "window_fixture.h"
 
 #include <QFontInfo>
@@ -134,6 +135,7 @@ TEST_F(LayoutTest, EveryControlMatchesItsRow) {
     ASSERT_EQ(layout.size(), 28u + 37u + 26u);
     QSet<QString> names;
     QWidget* client = Edit(1)->parentWidget();
+    InstalledFaces faces;
     for (const Row& c : layout) {
         SCOPED_TRACE(c.name.toStdString());
         names.insert(c.name);
@@ -148,7 +150,7 @@ TEST_F(LayoutTest, EveryControlMatchesItsRow) {
         EXPECT_EQ(TextOf(w), c.text);
 
         const ExpectedLook look = LookOf(c.kind);
-        EXPECT_EQ(w->font().family(), InstalledFace(look.family));
+        EXPECT_EQ(w->font().family(), faces.Of(look.family));
         EXPECT_EQ(w->font().pixelSize(), look.pixelSize);
         EXPECT_EQ(w->font().weight(), look.weight);
         EXPECT_EQ(w->palette().color(QPalette::Active, look.textRole), look.textColour);
@@ -201,16 +203,17 @@ TEST_F(LayoutTest, ColoursReachThePixels) {
 }
 
 TEST_F(LayoutTest, EachDesignedFaceGetsAnInstalledSubstitute) {
+    InstalledFaces faces;
     for (const char* design : {"Arial Black", "Monotype Corsiva", "MS Sans Serif", "Autumn"}) {
         SCOPED_TRACE(design);
-        const QString face = InstalledFace(design);
+        const QString face = faces.Of(design);
         // The face itself when installed, else one of its substitutes; the CI machine has
         // the substitutes' packages only.
         EXPECT_TRUE(face == design || QFont::substitutes(design).contains(face.toLower()))
             << face.toStdString();
         EXPECT_TRUE(QFontInfo(QFont(face)).family().startsWith(face));
     }
-    EXPECT_EQ(InstalledFace("No Such Face"), "No Such Face");
+    EXPECT_EQ(faces.Of("No Such Face"), "No Such Face");
 }
 
 TEST_F(LayoutTest, EveryTextIsCoveredByTheFaceItGets) {

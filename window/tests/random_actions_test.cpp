@@ -4,6 +4,7 @@
 // "0", and every error box carries one of the messages the user may see.
 #include "errors.h"
 #include "grade_stats.h"
+#include "qt_text.h"
 #include "window_fixture.h"
 
 #include <QRegularExpression>
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kActions = 10000;
 
-std::u16string_view View(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
-}
-
 class RandomActionsTest : public WindowTest {
 protected:
     // The counts as the core reads them, or nothing when one of them fails.
@@ -27,7 +24,7 @@ protected:
         GradeCount counts;
         try {
             for (int g = 1; g <= 12; ++g)
-                counts[g - 1] = form->Numbers().ParseCount(View(Text(g)));
+                counts[g - 1] = form->Numbers().ParseCount(Utf16View(Text(g)));
         } catch (const StatsError&) {
             return std::nullopt;
         }
@@ -151,8 +148,7 @@ protected:
         try {
             ComputeGradeStats(*counts, [&](GradeResult r, double v) {
                 const std::u16string t = form->Numbers().WriteFixed(v);
-                expected[kField[std::size_t(r)] - 13] =
-                    QString(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
+                expected[kField[std::size_t(r)] - 13] = FromUtf16(t);
             });
         } catch (const StatsError& e) {
             expectedBoxes << ErrorBoxText(e.message());

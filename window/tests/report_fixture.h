@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(files.isValid());
         pdfPath = files.filePath("звіт.pdf");
         printPath = files.filePath("друк.pdf");
-        ReportPrompts prompts;
+        ReportPrompts& prompts = ProgramPrompts()->report;
         prompts.heading = [this](QWidget*) {
             ++headingsAsked;
             return heading;
@@ -41,7 +41,6 @@ protected:
             printer.setOutputFileName(printPath);
             return printAccepted;
         };
-        form->SetReportPrompts(prompts);
     }
 
     void EnterCounts(const QStringList& counts) {

@@ -669,7 +669,7 @@ TEST_F(KeptFileTest, WhatIsNotAFileIsNeitherReadNorReplaced) {
 }
 
 TEST_F(ReportTest, SavingWithTheProgramsOwnDialogsAsksForTheHeadingFirst) {
-    form->SetReportPrompts({});
+    ProgramPrompts()->report = {};
     EnterCounts(kWorkedExample);
     bool asked = false;
     AnswerHeadingDialog([&](ReportHeadingDialog& dialog) {

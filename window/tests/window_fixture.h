@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "application.h"
 #include "error_report.h"
 #include "number_text.h"
 
@@ -43,10 +44,10 @@ namespace balohraf::testing {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetErrorBoxHook([this](const QString& caption, const QString& text) {
+        ProgramPrompts()->errorBox = [this](const QString& caption, const QString& text) {
             captions.append(caption);
             boxes.append(text);
-        });
+        };
         form = std::make_unique<TForm1>();
         UseSeparator(U'.');
         form->show();
@@ -56,7 +57,7 @@ protected:
 
     void TearDown() override {
         form.reset();
-        SetErrorBoxHook({});
+        *ProgramPrompts() = {};
     }
 
     QLineEdit* Edit(int n) const { return form->Edit(n); }
