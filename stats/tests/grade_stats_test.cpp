@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "grade_stats.h"
 #include "number_text.h"
+#include "test_tables.h"
 #include "utf.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,15 @@ Produced Compute(const GradeCount& counts) {
     return p;
 }
 
+using test_tables::Example;
+
 TEST(GradeStats, WorkedExample) {
-    const Produced p = Compute({0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
-    const std::vector<std::string> want = {
-        "0.00",  "0.00",  "3.33",  "6.67", "10.00", "16.70", "20.00", "13.30", "10.00",
-        "10.00", "6.67",  "3.33",  "1.00", "10.00", "13.00", "6.00",  "30.00", "3.33",
-        "33.30", "43.30", "20.00", "7.37", "0.61",  "0.60",  "0.46",
-    };
-    EXPECT_EQ(p.texts, want);
+    const Produced p = Compute(Example().counts);
+    EXPECT_EQ(p.texts, Example().Texts());
     EXPECT_EQ(p.error, "");
+    // The shared table names each result by its key, in the order they are produced.
+    for (std::size_t i = 0; i < Example().results.size(); ++i)
+        EXPECT_EQ(Example().results[i].key, GradeResultKey(static_cast<GradeResult>(i)));
 }
 
 TEST(GradeStats, Edges) {
@@ -94,7 +95,7 @@ TEST(GradeStats, StopsAtTheFirstFault) {
 }
 
 TEST(GradeStats, CollectsAllResults) {
-    const GradeResults s = ComputeAllGradeResults(GradeCount{0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
+    const GradeResults s = ComputeAllGradeResults(Example().counts);
     EXPECT_EQ(ResultOf(s, GradeResult::PupilTotal), 30);
     EXPECT_EQ(ResultOf(s, GradeResult::LevelCountSufficient), 13);
     EXPECT_EQ(ResultOf(s, GradeResult::GradeShare7), 20);
@@ -110,7 +111,7 @@ TEST(GradeStats, WorksWithTrapsEnabledAndRestoresThem) {
     // Where the unit cannot trap (most ARM cores, and qemu), enabling fails and nothing is on.
     const bool traps = feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != -1;
     const Produced zero = Compute({});
-    const Produced example = Compute({0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1});
+    const Produced example = Compute(Example().counts);
     const int enabled = fegetexcept();
     fedisableexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(zero.error, "Invalid floating point operation");
