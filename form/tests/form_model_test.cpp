@@ -2,6 +2,7 @@
 // the colours and Compute's state, Compute's writes and Reset's nested checks.
 #include "form_model.h"
 #include "recording_view.h"
+#include "test_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     // The window's texts as it starts: every field "0".
     FormModelTest() {
         for (int n = 1; n <= kFieldCount; ++n)
-            model.Load(n, u"0");
+            Load(n, "0");
     }
     void Load(int field, std::string_view text) { model.Load(field, U16(text)); }
     void Change(int field, std::string_view text) { model.Changed(field, U16(text)); }
@@ -41,26 +42,14 @@ protected:
     FormModel model{view};
 };
 
-// The read orders of the checks, by grade, as designed.
-constexpr std::array<std::array<int, 12>, 12> kReadOrders = {{
-    {2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12}, // Edit1Change
-    {2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12}, // Edit2Change
-    {2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12}, // Edit3Change
-    {2, 1, 3, 9, 4, 5, 6, 7, 8, 10, 11, 12}, // Edit4Change
-    {2, 1, 3, 4, 9, 5, 6, 7, 8, 10, 11, 12}, // Edit5Change
-    {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, // Edit6Change
-    {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, // Edit7Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit8Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit9Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit10Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit11Change
-    {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, // Edit12Change
-}};
+using test_tables::Example;
+using test_tables::ReadOrders;
+using test_tables::StepButtonMap;
 
 // Every pair of failing fields, for every check: which text is named pins the whole order.
 TEST_F(FormModelTest, EachCheckNamesTheFirstFailingFieldInItsReadOrder) {
     for (int check = 1; check <= 12; ++check) {
-        const std::array<int, 12>& order = kReadOrders[check - 1];
+        const std::array<int, 12>& order = ReadOrders()[check - 1];
         for (int a = 1; a <= 12; ++a) {
             for (int b = a + 1; b <= 12; ++b) {
                 for (int n = 1; n <= 12; ++n)
@@ -108,15 +97,22 @@ TEST_F(FormModelTest, ACountBelowZeroTurnsItsFieldRedAndDisablesCompute) {
 }
 
 TEST_F(FormModelTest, EachStepButtonWritesItsFieldThenChecksIt) {
-    const int minus[12] = {6, 8, 17, 9, 11, 23, 24, 19, 13, 21, 20, 25};
-    const int plus[12] = {5, 10, 16, 7, 18, 2, 22, 12, 3, 4, 14, 15};
-    for (int g = 1; g <= 12; ++g) {
+    for (const auto& [g, plus, minus] : StepButtonMap()) {
         SCOPED_TRACE(g);
         const std::string field = "Edit" + std::to_string(g);
-        model.Pressed(minus[g - 1]);
+        model.Pressed(minus);
         EXPECT_EQ(Take(), Events({field + " = -1", field + " red", "Compute disabled"}));
-        model.Pressed(plus[g - 1]);
+        model.Pressed(plus);
         EXPECT_EQ(Take(), Events({field + " = 0", field + " black", "Compute enabled"}));
+    }
+}
+
+// The model names its step buttons for the views to find them by: the designed ones.
+TEST_F(FormModelTest, TheModelsStepButtonTableIsTheGridsDesignedOne) {
+    for (const auto& [g, plus, minus] : StepButtonMap()) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(kStepButtons[g - 1].plus, plus);
+        EXPECT_EQ(kStepButtons[g - 1].minus, minus);
     }
 }
 
@@ -149,16 +145,12 @@ TEST_F(FormModelTest, AWriteThatLeavesTheTextAsItIsDoesNothing) {
 }
 
 TEST_F(FormModelTest, ComputeWritesEachResultAsItIsProduced) {
-    const char* counts[12] = {"0", "0", "1", "2", "3", "5", "6", "4", "3", "3", "2", "1"};
     for (int g = 1; g <= 12; ++g)
-        Load(g, counts[g - 1]);
+        Load(g, Example().countTexts[g - 1]);
     model.Pressed(kComputeButton);
-    const Events written = {
-        "Edit13 = 0.00",  "Edit14 = 0.00",  "Edit15 = 3.33",  "Edit16 = 6.67",  "Edit17 = 10.00",
-        "Edit18 = 16.70", "Edit19 = 20.00", "Edit20 = 13.30", "Edit21 = 10.00", "Edit22 = 10.00",
-        "Edit23 = 6.67",  "Edit24 = 3.33",  "Edit25 = 1.00",  "Edit26 = 10.00", "Edit27 = 13.00",
-        "Edit28 = 6.00",  "Edit37 = 30.00", "Edit29 = 3.33",  "Edit30 = 33.30", "Edit31 = 43.30",
-        "Edit32 = 20.00", "Edit33 = 7.37",  "Edit34 = 0.61",  "Edit35 = 0.60",  "Edit36 = 0.46"};
+    Events written;
+    for (const test_tables::ExampleField& r : Example().results)
+        written.push_back("Edit" + std::to_string(r.field) + " = " + r.text);
     // "0.00" was "0" before: every field changes, in the order the results are produced.
     EXPECT_EQ(Take(), written);
     // The same counts again: nothing changes, so nothing is written.

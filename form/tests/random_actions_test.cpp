@@ -3,6 +3,7 @@
 // same texts, colours and Compute state after each one.
 #include "form_model.h"
 #include "recording_view.h"
+#include "test_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int kEvents = 10000;
 
 // The form as designed, kept the plain way: one function per handler, every read and write
-// spelled out.
+// spelled out, the read orders and step buttons from the shared tables, not the model's.
 class Reference {
 public:
     Reference() {
@@ -38,9 +39,9 @@ public:
             for (int n = 1; n <= kFieldCount; ++n)
                 Write(n, u"0");
         } else {
-            for (int g = 1; g <= 12; ++g)
+            for (const auto& [g, plus, minus] : test_tables::StepButtonMap())
                 for (const int sign : {+1, -1})
-                    if (button == (sign > 0 ? kPlus[g - 1] : kMinus[g - 1])) Step(g, sign);
+                    if (button == (sign > 0 ? plus : minus)) Step(g, sign);
         }
     }
 
@@ -63,7 +64,7 @@ private:
 
     void Check(int field) {
         std::array<double, 13> count{};
-        for (const int g : kOrder[field - 1]) {
+        for (const int g : test_tables::ReadOrders()[field - 1]) {
             const auto read = Read(g);
             if (const auto* message = std::get_if<std::u16string>(&read)) return Box(*message);
             count[g] = std::get<double>(read);
@@ -116,17 +117,6 @@ private:
             Write(field, NumberText().WriteFixed(value));
         if (failure) Box(*failure);
     }
-
-    static constexpr int kPlus[12] = {5, 10, 16, 7, 18, 2, 22, 12, 3, 4, 14, 15};
-    static constexpr int kMinus[12] = {6, 8, 17, 9, 11, 23, 24, 19, 13, 21, 20, 25};
-    static constexpr int kOrder[12][12] = {
-        {2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12}, {2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12},
-        {2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12}, {2, 1, 3, 9, 4, 5, 6, 7, 8, 10, 11, 12},
-        {2, 1, 3, 4, 9, 5, 6, 7, 8, 10, 11, 12}, {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12},
-        {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-        {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-        {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12},
-    };
 };
 
 class FormModelRandomTest : public ::testing::Test {
