@@ -4,6 +4,7 @@
 #include "report_table.h"
 
 #include "errors.h"
+#include "test_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 namespace balohraf::testing {
 namespace {
 
-constexpr GradeCount kWorkedExample = {0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1};
+const GradeCount& WorkedExample() {
+    return test_tables::Example().counts;
+}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -24,40 +27,72 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-std::vector<std::string> Cells(const char* words) {
+std::vector<std::string> Cells(const std::string& words) {
     return Split(words, ' ');
 }
 
-const struct TableCase {
-    const char* name;
+struct TableCase {
+    std::string name;
     GradeCount counts;
     char32_t separator;
-    const char* countCells;
-    const char* shareCells;
-    const char* levelCounts;
-    const char* levelShares;
-    const char* summary; // pupils, mean, result, learning, quality
-} kTableCases[] = {
-    {"worked example", kWorkedExample, U',', "0 0 1 2 3 5 6 4 3 3 2 1",
-     "0,00 0,00 3,33 6,67 10,00 16,70 20,00 13,30 10,00 10,00 6,67 3,33", "1,00 10,00 13,00 6,00",
-     "3,33 33,30 43,30 20,00", "30,00 7,37 0,61 0,60 0,46"},
-    {"one grade",
-     {0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},
-     U'.',
-     "0 0 0 0 0 0 5 0 0 0 0 0",
-     "0.00 0.00 0.00 0.00 0.00 0.00 100.00 0.00 0.00 0.00 0.00 0.00",
-     "0.00 0.00 5.00 0.00",
-     "0.00 0.00 100.00 0.00",
-     "5.00 7.00 0.58 0.64 0.58"},
-    {"large and fractional",
-     {1e15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.5},
-     U'.',
-     "1E15 0 0 0 0 0 0 0 0 0 0 2.5",
-     "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00",
-     "1E15 0.00 0.00 2.50",
-     "100.00 0.00 0.00 0.00",
-     "1E15 1.00 0.08 0.16 0.00"},
+    std::string countCells;
+    std::string shareCells;
+    std::string levelCounts;
+    std::string levelShares;
+    std::string summary; // pupils, mean, result, learning, quality
 };
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : " ") + text;
+    return joined;
+}
+
+// The worked example's cells under a decimal comma, from the shared table.
+TableCase WorkedExampleCase() {
+    const test_tables::WorkedExample& e = test_tables::Example();
+    const auto texts = [&](std::initializer_list<const char*> keys) {
+        std::vector<std::string> found;
+        for (const char* key : keys)
+            found.push_back(e.Text(key, ","));
+        return Joined(found);
+    };
+    const std::vector<std::string> results = e.Texts(",");
+    return {"worked example",
+            e.counts,
+            U',',
+            Joined({e.countTexts.begin(), e.countTexts.end()}),
+            Joined({results.begin(), results.begin() + 12}),
+            texts({"level_count_initial", "level_count_middle", "level_count_sufficient",
+                   "level_count_high"}),
+            texts({"level_share_initial", "level_share_middle", "level_share_sufficient",
+                   "level_share_high"}),
+            texts({"pupil_total", "mean_grade", "result_coefficient", "learning_coefficient",
+                   "quality_coefficient"})};
+}
+
+std::vector<TableCase> TableCases() {
+    return {
+        WorkedExampleCase(),
+        {"one grade",
+         {0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},
+         U'.',
+         "0 0 0 0 0 0 5 0 0 0 0 0",
+         "0.00 0.00 0.00 0.00 0.00 0.00 100.00 0.00 0.00 0.00 0.00 0.00",
+         "0.00 0.00 5.00 0.00",
+         "0.00 0.00 100.00 0.00",
+         "5.00 7.00 0.58 0.64 0.58"},
+        {"large and fractional",
+         {1e15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.5},
+         U'.',
+         "1E15 0 0 0 0 0 0 0 0 0 0 2.5",
+         "100.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00",
+         "1E15 0.00 0.00 2.50",
+         "100.00 0.00 0.00 0.00",
+         "1E15 1.00 0.08 0.16 0.00"},
+    };
+}
 
 class TableTest : public ::testing::TestWithParam<TableCase> {};
 
@@ -90,7 +125,7 @@ TEST_P(TableTest, CaptionsAndCellsAreTheFiguresAsComputeWritesThem) {
     EXPECT_EQ(values, Cells(c.summary));
 }
 
-INSTANTIATE_TEST_SUITE_P(CountSets, TableTest, ::testing::ValuesIn(kTableCases),
+INSTANTIATE_TEST_SUITE_P(CountSets, TableTest, ::testing::ValuesIn(TableCases()),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
@@ -101,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(CountSets, TableTest, ::testing::ValuesIn(kTableCases),
 TEST(ReportContent, EachMeasureSaysHowItIsComputedWithTheLocalesSeparator) {
     for (const char32_t separator : {U'.', U','}) {
         const ReportContent page =
-            DescribeReport(ReportFigures(kWorkedExample, NumberText(separator)), {}, "1.0.0");
+            DescribeReport(ReportFigures(WorkedExample(), NumberText(separator)), {}, "1.0.0");
         const std::string weights = separator == U',' ? "(0,16·П + 0,36·С + 0,64·Д + 1·В) ÷ N"
                                                       : "(0.16·П + 0.36·С + 0.64·Д + 1·В) ÷ N";
         const std::pair<const char*, std::string> rows[] = {
@@ -125,7 +160,7 @@ TEST(ReportContent, BarsAreTheSharesWithTheirTextsOnAnAxisOfRoundSteps) {
         GradeCount counts;
         double gradeStep, gradeTop, levelStep, levelTop;
     } cases[] = {
-        {kWorkedExample, 5, 20, 10, 50},                          // largest 20 and 43.3
+        {WorkedExample(), 5, 20, 10, 50},                         // largest 20 and 43.3
         {{0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}, 20, 100, 20, 100}, // one grade: 100
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 5, 20, 10, 50}, // 15.4 and 42.3
         {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 2, 10, 5, 25},     // 8.33 and 25 exactly
@@ -186,7 +221,7 @@ TEST(ReportContent, TheHeadingKeepsTheFilledInLinesWithTheirWhiteSpaceRunTogethe
     };
     for (const auto& c : cases) {
         const ReportContent page =
-            DescribeReport(ReportFigures(kWorkedExample, NumberText()), c.lines, "1.0.0");
+            DescribeReport(ReportFigures(WorkedExample(), NumberText()), c.lines, "1.0.0");
         ASSERT_EQ(page.heading.size(), c.entries.size());
         for (std::size_t i = 0; i < c.entries.size(); ++i) {
             EXPECT_EQ(page.heading[i].caption, c.entries[i].first);
@@ -203,22 +238,23 @@ TEST(ReportContent, CountsComputeCannotTakeMakeNoReport) {
 // --- The clipboard ----------------------------------------------------------------------
 
 TEST(ReportTable, IsAHeaderThenEachCountAndResultWithItsCaption) {
-    const ReportFigures figures(kWorkedExample, NumberText(U','));
+    const ReportFigures figures(WorkedExample(), NumberText(U','));
     const std::vector<std::string> lines = Split(ReportPlainText(figures), '\n');
     ASSERT_EQ(lines.size(), 1 + 12 + kGradeResultCount);
     EXPECT_EQ(lines[0], "показник\tзначення");
-    EXPECT_EQ(lines[1], "кількість учнів, бал 1\t0");
-    EXPECT_EQ(lines[12], "кількість учнів, бал 12\t1");
-    EXPECT_EQ(lines[13], "відсотки, бал 1\t0,00");
-    EXPECT_EQ(lines[29], "писали роботу\t30,00");
-    EXPECT_EQ(lines[34], "середній бал\t7,37");
-    EXPECT_EQ(lines.back(), "коефіцієнт якості\t0,46");
+    const test_tables::WorkedExample& e = test_tables::Example();
+    EXPECT_EQ(lines[1], "кількість учнів, бал 1\t" + e.countTexts[0]);
+    EXPECT_EQ(lines[12], "кількість учнів, бал 12\t" + e.countTexts[11]);
+    EXPECT_EQ(lines[13], "відсотки, бал 1\t" + e.Text("grade_share_1", ","));
+    EXPECT_EQ(lines[29], "писали роботу\t" + e.Text("pupil_total", ","));
+    EXPECT_EQ(lines[34], "середній бал\t" + e.Text("mean_grade", ","));
+    EXPECT_EQ(lines.back(), "коефіцієнт якості\t" + e.Text("quality_coefficient", ","));
     EXPECT_EQ(ReportPlainText(figures).back(), '\n');
 }
 
 TEST(ReportTable, TheHtmlTableHoldsTheSameRowsAsTheText) {
     for (const GradeCount& counts :
-         {kWorkedExample, GradeCount{1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3.25}}) {
+         {WorkedExample(), GradeCount{1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3.25}}) {
         const ReportFigures figures(counts, NumberText(U','));
         const std::string html = ReportHtml(figures);
         EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);

@@ -3,6 +3,8 @@
 // below however high the footnote wraps.
 #include "report_layout.h"
 
+#include "test_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 namespace balohraf::testing {
 namespace {
 
-constexpr GradeCount kWorkedExample = {0, 0, 1, 2, 3, 5, 6, 4, 3, 3, 2, 1};
+const GradeCount& WorkedExample() {
+    return test_tables::Example().counts;
+}
 
 // Half an em per byte; the footnote as high as it is told.
 class FixedMeasure : public TextMeasure {
@@ -53,7 +57,7 @@ bool OnPage(const PageBox& box) {
 }
 
 TEST(ReportLayout, EverythingLiesOnThePageForEveryCountSet) {
-    const GradeCount sets[] = {kWorkedExample,
+    const GradeCount sets[] = {WorkedExample(),
                                {0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0},
                                {1e15, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1e300}};
     const ReportHeadingLines full{"Ліцей № 3", "7-А", "Математика", "12.03.2026", "Коваленко"};
@@ -140,7 +144,7 @@ TEST(ReportLayout, TheSchoolHasALineOfItsOwnTheOthersGoTwoToALine) {
     };
     const double half = (kReportPageWidth - 100) / 2;
     for (const auto& c : cases) {
-        const std::vector<PageItem> items = Page(kWorkedExample, c.lines);
+        const std::vector<PageItem> items = Page(WorkedExample(), c.lines);
         const std::vector<PageText> texts = All<PageText>(items);
         const PageText* title = FindText(texts, kReportTitle);
         ASSERT_NE(title, nullptr);
@@ -159,16 +163,17 @@ TEST(ReportLayout, TheSchoolHasALineOfItsOwnTheOthersGoTwoToALine) {
 
 TEST(ReportLayout, AValueCutShortIsElidedAndANumberShrunk) {
     const std::vector<PageText> texts =
-        All<PageText>(Page(kWorkedExample, {"Ліцей", "", "", "", ""}));
+        All<PageText>(Page(WorkedExample(), {"Ліцей", "", "", "", ""}));
     EXPECT_EQ(FindText(texts, "Ліцей")->fit, TextFit::Elide);
-    EXPECT_EQ(FindText(texts, "7,37")->fit, TextFit::Shrink);
+    EXPECT_EQ(FindText(texts, test_tables::Example().Text("mean_grade", ","))->fit,
+              TextFit::Shrink);
 }
 
 TEST(ReportLayout, TheSignatureFollowsTheFootnotesWrappedHeight) {
     const auto signatureY = [](double wrapped) {
-        const std::vector<PageText> texts = All<PageText>(Page(kWorkedExample, {}, wrapped));
+        const std::vector<PageText> texts = All<PageText>(Page(WorkedExample(), {}, wrapped));
         const PageText* footnote = FindText(
-            texts, DescribeReport(ReportFigures(kWorkedExample, NumberText()), {}, "").footnote);
+            texts, DescribeReport(ReportFigures(WorkedExample(), NumberText()), {}, "").footnote);
         EXPECT_NE(footnote, nullptr);
         EXPECT_EQ(footnote->fit, TextFit::Wrap);
         return FindText(texts, "Підпис учителя:")->box.y;
