@@ -11,23 +11,6 @@ namespace {
 
 using CommandsTest = WindowTest;
 
-// The worked example: counts for grades 1 ... 12, and the texts of Edit13 ... Edit37.
-const QStringList kExampleCounts = {"0", "0", "1", "2", "3", "5", "6", "4", "3", "3", "2", "1"};
-const QStringList kExampleResults = {
-    "0.00",  "0.00",  "3.33",  "6.67",  "10.00", "16.70",
-    "20.00", "13.30", "10.00", "10.00", "6.67",  "3.33", // Edit13 ... Edit24: grade shares
-    "1.00",  "10.00", "13.00", "6.00",                   // Edit25 ... Edit28: level counts
-    "3.33",  "33.30", "43.30", "20.00",                  // Edit29 ... Edit32: level shares
-    "7.37",  "0.61",  "0.60",  "0.46",                   // Edit33 ... Edit36
-    "30.00",                                             // Edit37: pupils who wrote
-};
-
-QStringList WithSeparator(QStringList texts, QChar separator) {
-    for (QString& t : texts)
-        t.replace('.', separator);
-    return texts;
-}
-
 TEST_F(CommandsTest, TheWorkedExampleTypedInAndComputedUnderEitherSeparator) {
     for (const char32_t separator : {U'.', U','}) {
         SCOPED_TRACE(int(separator));
@@ -38,19 +21,19 @@ TEST_F(CommandsTest, TheWorkedExampleTypedInAndComputedUnderEitherSeparator) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
         for (int g = 1; g <= 12; ++g)
-            TypeInto(g, kExampleCounts[g - 1]);
+            TypeInto(g, ExampleCounts()[g - 1]);
         Click(Button(1));
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
-        EXPECT_EQ(Texts(1, 12), kExampleCounts);
-        EXPECT_EQ(Texts(13, 37), WithSeparator(kExampleResults, QChar(char16_t(separator))));
+        EXPECT_EQ(Texts(1, 12), ExampleCounts());
+        EXPECT_EQ(Texts(13, 37), ExampleFieldTexts(separator == U',' ? "," : "."));
     }
 }
 
 TEST_F(CommandsTest, ComputingTwiceRewritesNothing) {
     for (int g = 1; g <= 12; ++g)
-        Prepare(g, kExampleCounts[g - 1]);
+        Prepare(g, ExampleCounts()[g - 1]);
     Click(Button(1));
-    ASSERT_EQ(Texts(13, 37), kExampleResults);
+    ASSERT_EQ(Texts(13, 37), ExampleFieldTexts());
 
     Edit(33)->setCursorPosition(1);
     Edit(13)->selectAll();
@@ -61,7 +44,7 @@ TEST_F(CommandsTest, ComputingTwiceRewritesNothing) {
     for (int n = 1; n <= 37; ++n)
         EXPECT_EQ(spies[n - 1]->count(), 0) << "Edit" << n;
     EXPECT_EQ(Edit(33)->cursorPosition(), 1);
-    EXPECT_EQ(Edit(13)->selectedText(), "0.00");
+    EXPECT_EQ(Edit(13)->selectedText(), ExampleText("grade_share_1"));
     EXPECT_TRUE(boxes.isEmpty());
 }
 

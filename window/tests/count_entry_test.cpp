@@ -17,16 +17,9 @@ QString NotANumber(const QString& text) {
 
 using CountEntryTest = WindowTest;
 
-// The grid: each grade's "+1" and "-1" buttons.
-struct Column {
-    int grade, plus, minus;
-};
-constexpr Column kGrid[12] = {{1, 5, 6},   {2, 10, 8},  {3, 16, 17},  {4, 7, 9},
-                              {5, 18, 11}, {6, 2, 23},  {7, 22, 24},  {8, 12, 19},
-                              {9, 3, 13},  {10, 4, 21}, {11, 14, 20}, {12, 15, 25}};
-
 TEST_F(CountEntryTest, EveryStepButtonHitsItsOwnFieldWithItsSign) {
-    for (const Column& c : kGrid) {
+    // The grid: each grade's "+1" and "-1" buttons.
+    for (const test_tables::StepPair& c : test_tables::StepButtonMap()) {
         for (const auto& [button, expected] : {std::pair{c.plus, "1"}, std::pair{c.minus, "-1"}}) {
             SCOPED_TRACE(QString("Button%1").arg(button).toStdString());
             Click(Button(button));
@@ -150,22 +143,6 @@ TEST_F(CountEntryTest, TypingPastingAndDeletingEachRunTheCheck) {
     EXPECT_TRUE(IsRed(2)); // the last completed check saw -4
 }
 
-// The read orders of the change handlers, by grade, as designed.
-const std::array<std::array<int, 12>, 12> kReadOrders = {{
-    {2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12}, // Edit1Change
-    {2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12}, // Edit2Change
-    {2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12}, // Edit3Change
-    {2, 1, 3, 9, 4, 5, 6, 7, 8, 10, 11, 12}, // Edit4Change
-    {2, 1, 3, 4, 9, 5, 6, 7, 8, 10, 11, 12}, // Edit5Change
-    {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, // Edit6Change
-    {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, // Edit7Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit8Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit9Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit10Change
-    {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, // Edit11Change
-    {2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12}, // Edit12Change
-}};
-
 TEST_F(CountEntryTest, Edit4ChangeNamesEdit9AndEdit8ChangeNamesEdit4) {
     TypeInto(9, "nine");
     TypeInto(4, "four");
@@ -178,7 +155,7 @@ TEST_F(CountEntryTest, Edit4ChangeNamesEdit9AndEdit8ChangeNamesEdit4) {
 // Every pair of failing fields, for every handler: which text is named pins the whole order.
 TEST_F(CountEntryTest, EachHandlerNamesTheFirstFailingFieldInItsReadOrder) {
     for (int handler = 1; handler <= 12; ++handler) {
-        const std::array<int, 12>& order = kReadOrders[handler - 1];
+        const std::array<int, 12>& order = test_tables::ReadOrders()[handler - 1];
         for (int a = 1; a <= 12; ++a) {
             for (int b = a + 1; b <= 12; ++b) {
                 for (int n = 1; n <= 12; ++n)

@@ -63,17 +63,13 @@ ExpectedLook LookOf(Kind kind) {
 
 // The whole layout: the grade grid by its formula, then the other controls.
 std::vector<Row> Layout() {
-    struct Column {
-        int label, plus, minus;
-    };
-    const Column grid[12] = {{1, 5, 6},   {2, 10, 8},  {3, 16, 17}, {6, 7, 9},
-                             {4, 18, 11}, {7, 2, 23},  {8, 22, 24}, {5, 12, 19},
-                             {10, 3, 13}, {12, 4, 21}, {9, 14, 20}, {11, 15, 25}};
+    // Each grade's label; its step buttons are the shared grid's.
+    const int labels[12] = {1, 2, 3, 6, 4, 7, 8, 5, 10, 12, 9, 11};
     std::vector<Row> all;
     for (int g = 1; g <= 12; ++g) {
         const int x = 144 + 40 * (g - 1);
-        const Column& c = grid[g - 1];
-        all.push_back({QString("Label%1").arg(c.label), QRect(x + 8, 16, g < 10 ? 7 : 14, 15),
+        const test_tables::StepPair& c = test_tables::StepButtonMap()[g - 1];
+        all.push_back({QString("Label%1").arg(labels[g - 1]), QRect(x + 8, 16, g < 10 ? 7 : 14, 15),
                        QString::number(g), Kind::Label});
         all.push_back({QString("Edit%1").arg(g), QRect(x, 32, 25, 21), "0", Kind::Field});
         all.push_back({QString("Button%1").arg(c.plus), QRect(x, 56, 25, 25), "+1", Kind::Step});

@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(ReportFileTest, WhatIsNotAFileIsRefusedWithItsReasonAndLeftAsItIs) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     ASSERT_EQ(::mkfifo(Native(Path("канал.pdf")).constData(), 0644), 0);
     ASSERT_TRUE(QDir(files.path()).mkdir("тека.pdf"));
     ASSERT_TRUE(QFile::link("канал.pdf", Path("до каналу.pdf")));
@@ -124,7 +124,7 @@ TEST_F(ReportFileTest, ADeviceIsRefusedAndLeftAsItIs) {
     const QString path = Path("пристрій.pdf");
     if (::mknod(Native(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "only root may make a device node";
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Save(path);
     EXPECT_EQ(boxes, QStringList{Failure(path, "це не файл, а пристрій")});
     const struct stat status = Status(path);
@@ -134,7 +134,7 @@ TEST_F(ReportFileTest, ADeviceIsRefusedAndLeftAsItIs) {
 }
 
 TEST_F(ReportFileTest, ALinkIsFollowedAndAnExistingFileKeepsItsMode) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     const bool root = ::geteuid() == 0;
     const struct {
         const char* name;
@@ -200,7 +200,7 @@ TEST_F(ReportFileTest, AnotherUsersFileKeepsItsOwnerWhenRootSavesIt) {
     Put(path, "earlier");
     if (::geteuid() != 0 || ::chown(Native(path).constData(), 4321, 4322) != 0)
         GTEST_SKIP() << "only root may give a file to another user";
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Save(path);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_TRUE(IsPdf(path));
@@ -221,7 +221,7 @@ int InChild(const std::function<void()>& body) {
 }
 
 TEST_F(ReportFileTest, AFullDiskLeavesTheEarlierReportByteForByteAndNothingBeside) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     const QString path = Path("звіт.pdf");
     Save(path);
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();

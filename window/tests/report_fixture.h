@@ -15,10 +15,6 @@
 
 namespace balohraf::testing {
 
-// The worked example: counts for grades 1 ... 12.
-inline const QStringList kWorkedExample = {"0", "0", "1", "2", "3", "5",
-                                           "6", "4", "3", "3", "2", "1"};
-
 class ReportTest : public WindowTest {
 protected:
     void SetUp() override {

@@ -47,27 +47,32 @@ using ReportPdfTest = ReportTest;
 
 TEST_F(ReportPdfTest, ItsTextHoldsEveryNumberOfTheWorkedExampleWithItsCaption) {
     UseSeparator(U',');
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Press(ReportCommand::SavePdf);
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     const std::vector<QStringList> lines = TextLines(pdfPath);
 
+    const auto text = [](std::string_view key) { return ExampleText(key, ","); };
+    const auto level = [&](const char* grades, const char* which) {
+        return QStringList{grades, text(std::string("level_count_") + which),
+                           text(std::string("level_share_") + which)};
+    };
     const struct {
         QString caption;
         QStringList numbers;
     } rows[] = {
         {"Бал", Words("1 2 3 4 5 6 7 8 9 10 11 12")},
-        {"Кількість учнів", kWorkedExample},
-        {"Відсотки", Words("0,00 0,00 3,33 6,67 10,00 16,70 20,00 13,30 10,00 10,00 6,67 3,33")},
-        {"Початковий", Words("1–3 1,00 3,33")},
-        {"Середній", Words("4–6 10,00 33,30")},
-        {"Достатній", Words("7–9 13,00 43,30")},
-        {"Високий", Words("10–12 6,00 20,00")},
-        {"Писали роботу (учнів)", {"30,00"}},
-        {"Середній бал", {"7,37"}},
-        {"Коефіцієнт результативності", {"0,61"}},
-        {"Коефіцієнт навченості", {"0,60"}},
-        {"Коефіцієнт якості", {"0,46"}},
+        {"Кількість учнів", ExampleCounts()},
+        {"Відсотки", ExampleFieldTexts(",").mid(0, 12)},
+        {"Початковий", level("1–3", "initial")},
+        {"Середній", level("4–6", "middle")},
+        {"Достатній", level("7–9", "sufficient")},
+        {"Високий", level("10–12", "high")},
+        {"Писали роботу (учнів)", {text("pupil_total")}},
+        {"Середній бал", {text("mean_grade")}},
+        {"Коефіцієнт результативності", {text("result_coefficient")}},
+        {"Коефіцієнт навченості", {text("learning_coefficient")}},
+        {"Коефіцієнт якості", {text("quality_coefficient")}},
         // The heading's lines.
         {"Школа:", Words("Ліцей № 3")},
         {"Клас: 7-А", Words("Предмет: Математика")},
@@ -83,7 +88,7 @@ TEST_F(ReportPdfTest, ItsTextHoldsEveryNumberOfTheWorkedExampleWithItsCaption) {
 }
 
 TEST_F(ReportPdfTest, ItsFontsAreEmbedded) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Press(ReportCommand::SavePdf);
     // name, type (one or two words), encoding, emb, sub, uni, object number, generation
     const QStringList lines = RunTool(BALOHRAF_PDFFONTS, {pdfPath}).split('\n', Qt::SkipEmptyParts);
@@ -97,7 +102,7 @@ TEST_F(ReportPdfTest, ItsFontsAreEmbedded) {
 }
 
 TEST_F(ReportPdfTest, ItIsOneA4PageOfVectorsAlone) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Press(ReportCommand::SavePdf);
     const QString info = RunTool(BALOHRAF_PDFINFO, {pdfPath});
     EXPECT_TRUE(
@@ -205,7 +210,7 @@ TEST_F(ReportPdfTest, TheRenderedBarsStandAsHighAsTheirSharesInTheirColours) {
 
 TEST_F(ReportPdfTest, APrintedReportIsTheSamePage) {
     UseSeparator(U',');
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Press(ReportCommand::Print);
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     const QString info = RunTool(BALOHRAF_PDFINFO, {printPath});
@@ -214,8 +219,9 @@ TEST_F(ReportPdfTest, APrintedReportIsTheSamePage) {
     EXPECT_TRUE(info.contains(
         QRegularExpression("^Page size:.*\\(A4\\)$", QRegularExpression::MultilineOption)));
     const std::vector<QStringList> lines = TextLines(printPath);
-    EXPECT_TRUE(HasRow(lines, Words("Середній бал 7,37")));
-    EXPECT_TRUE(HasRow(lines, Words("Високий 10–12 6,00 20,00")));
+    EXPECT_TRUE(HasRow(lines, Words("Середній бал") + QStringList{ExampleText("mean_grade", ",")}));
+    EXPECT_TRUE(HasRow(lines, QStringList{"Високий", "10–12", ExampleText("level_count_high", ","),
+                                          ExampleText("level_share_high", ",")}));
 }
 
 } // namespace

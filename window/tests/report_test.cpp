@@ -39,45 +39,42 @@ inline void PrintTo(const ReportHeading& h, std::ostream* os) {
 namespace balohraf::testing {
 namespace {
 
-// The clipboard's table for the worked example under a "," separator.
-const char kExampleTable[] = "показник\tзначення\n"
-                             "кількість учнів, бал 1\t0\n"
-                             "кількість учнів, бал 2\t0\n"
-                             "кількість учнів, бал 3\t1\n"
-                             "кількість учнів, бал 4\t2\n"
-                             "кількість учнів, бал 5\t3\n"
-                             "кількість учнів, бал 6\t5\n"
-                             "кількість учнів, бал 7\t6\n"
-                             "кількість учнів, бал 8\t4\n"
-                             "кількість учнів, бал 9\t3\n"
-                             "кількість учнів, бал 10\t3\n"
-                             "кількість учнів, бал 11\t2\n"
-                             "кількість учнів, бал 12\t1\n"
-                             "відсотки, бал 1\t0,00\n"
-                             "відсотки, бал 2\t0,00\n"
-                             "відсотки, бал 3\t3,33\n"
-                             "відсотки, бал 4\t6,67\n"
-                             "відсотки, бал 5\t10,00\n"
-                             "відсотки, бал 6\t16,70\n"
-                             "відсотки, бал 7\t20,00\n"
-                             "відсотки, бал 8\t13,30\n"
-                             "відсотки, бал 9\t10,00\n"
-                             "відсотки, бал 10\t10,00\n"
-                             "відсотки, бал 11\t6,67\n"
-                             "відсотки, бал 12\t3,33\n"
-                             "кількість, початковий рівень\t1,00\n"
-                             "кількість, середній рівень\t10,00\n"
-                             "кількість, достатній рівень\t13,00\n"
-                             "кількість, високий рівень\t6,00\n"
-                             "писали роботу\t30,00\n"
-                             "відсотки, початковий рівень\t3,33\n"
-                             "відсотки, середній рівень\t33,30\n"
-                             "відсотки, достатній рівень\t43,30\n"
-                             "відсотки, високий рівень\t20,00\n"
-                             "середній бал\t7,37\n"
-                             "коефіцієнт результативності\t0,61\n"
-                             "коефіцієнт навченості\t0,60\n"
-                             "коефіцієнт якості\t0,46\n";
+// The clipboard's table for the worked example under a "," separator: each count and result
+// with its caption.
+QString ExampleTable() {
+    const char* const captions[] = {"відсотки, бал 1",
+                                    "відсотки, бал 2",
+                                    "відсотки, бал 3",
+                                    "відсотки, бал 4",
+                                    "відсотки, бал 5",
+                                    "відсотки, бал 6",
+                                    "відсотки, бал 7",
+                                    "відсотки, бал 8",
+                                    "відсотки, бал 9",
+                                    "відсотки, бал 10",
+                                    "відсотки, бал 11",
+                                    "відсотки, бал 12",
+                                    "кількість, початковий рівень",
+                                    "кількість, середній рівень",
+                                    "кількість, достатній рівень",
+                                    "кількість, високий рівень",
+                                    "писали роботу",
+                                    "відсотки, початковий рівень",
+                                    "відсотки, середній рівень",
+                                    "відсотки, достатній рівень",
+                                    "відсотки, високий рівень",
+                                    "середній бал",
+                                    "коефіцієнт результативності",
+                                    "коефіцієнт навченості",
+                                    "коефіцієнт якості"};
+    QString table = "показник\tзначення\n";
+    for (int g = 1; g <= 12; ++g)
+        table += QString("кількість учнів, бал %1\t%2\n").arg(g).arg(ExampleCounts()[g - 1]);
+    const QStringList texts = QStrings(test_tables::Example().Texts(","));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        table += QString::fromUtf8(captions[i]) + "\t" + texts[i] + "\n";
+    return table;
+}
 
 const QStringList kMenuItems = {"Копіювати результати", "Зберегти звіт у PDF…", "Друкувати звіт…",
                                 "Довідка"};
@@ -132,7 +129,7 @@ TEST_F(ReportTest, TheReportHoldsWhatComputeWritesUnderEitherSeparator) {
 
 TEST_F(ReportTest, CopyPutsTheTableOnTheClipboardAsTextAndAsAnHtmlTable) {
     UseSeparator(U',');
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     // The result fields are never read: these are not what Compute would write.
     Prepare(33, "99");
     Prepare(13, "x");
@@ -141,7 +138,7 @@ TEST_F(ReportTest, CopyPutsTheTableOnTheClipboardAsTextAndAsAnHtmlTable) {
 
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->text(), QString::fromUtf8(kExampleTable));
+    EXPECT_EQ(data->text(), ExampleTable());
     ASSERT_TRUE(data->hasHtml());
     QTextDocument document;
     document.setHtml(data->html());
@@ -149,7 +146,7 @@ TEST_F(ReportTest, CopyPutsTheTableOnTheClipboardAsTextAndAsAnHtmlTable) {
     for (QTextBlock block = document.begin(); !table && block.isValid(); block = block.next())
         table = QTextCursor(block).currentTable();
     ASSERT_NE(table, nullptr);
-    const QStringList rows = QString::fromUtf8(kExampleTable).split('\n', Qt::SkipEmptyParts);
+    const QStringList rows = ExampleTable().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(table->rows(), rows.size());
     ASSERT_EQ(table->columns(), 2);
     for (int r = 0; r < table->rows(); ++r) {
@@ -164,7 +161,7 @@ TEST_F(ReportTest, CopyPutsTheTableOnTheClipboardAsTextAndAsAnHtmlTable) {
 }
 
 TEST_F(ReportTest, TheFieldsKeepTheirOwnCopyAndPaste) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     TabInto(7);
     ASSERT_EQ(Edit(7)->selectedText(), "6");
     QTest::keyClick(Edit(7), Qt::Key_C, Qt::ControlModifier);
@@ -189,7 +186,7 @@ TEST_F(ReportTest, ACountComputeCannotReadShowsComputesBoxAndMakesNoReport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EnterCounts(kWorkedExample);
+        EnterCounts(ExampleCounts());
         Prepare(5, c.text); // unchecked: Compute and the commands stay enabled
         boxes.clear();
         Click(Button(1));
@@ -214,7 +211,7 @@ TEST_F(ReportTest, ACountComputeCannotReadShowsComputesBoxAndMakesNoReport) {
 }
 
 TEST_F(ReportTest, ANegativeCountDisablesCopySaveAndPrintAsItDisablesCompute) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Click(Button(17)); // grade 3's "-1", twice: "-1"
     Click(Button(17));
     ASSERT_EQ(Text(3), "-1");
@@ -238,7 +235,7 @@ TEST_F(ReportTest, ANegativeCountDisablesCopySaveAndPrintAsItDisablesCompute) {
 }
 
 TEST_F(ReportTest, SaveAsksForTheHeadingThenTheFileAndWritesAPdfThere) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Press(ReportCommand::SavePdf);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_EQ(headingsAsked, 1);
@@ -265,7 +262,7 @@ TEST_F(ReportTest, SaveAsksForTheHeadingThenTheFileAndWritesAPdfThere) {
 }
 
 TEST_F(ReportTest, AFailedSaveShowsTheReasonAndTheWindowStaysUsable) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     // A folder without write permission; for root, who may write anywhere else, the kernel's
     // own /sys, where nobody may create a file.
     const QString folder = files.filePath("лише для читання");
@@ -288,7 +285,7 @@ TEST_F(ReportTest, AFailedSaveShowsTheReasonAndTheWindowStaysUsable) {
 
     boxes.clear();
     Click(Button(1));
-    EXPECT_EQ(Text(33), "7.37");
+    EXPECT_EQ(Text(33), ExampleText("mean_grade"));
     TypeInto(1, "2");
     EXPECT_TRUE(ComputeEnabled());
     pdfPath = files.filePath("звіт.pdf");
@@ -298,7 +295,7 @@ TEST_F(ReportTest, AFailedSaveShowsTheReasonAndTheWindowStaysUsable) {
 }
 
 TEST_F(ReportTest, PrintOffersAnA4PageAndPrintsThere) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     Press(ReportCommand::Print);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_EQ(headingsAsked, 1);
@@ -348,7 +345,7 @@ TEST_F(ReportTest, TheBackgroundLabelsAndButtonsOpenTheMenuAndTheFieldsTheirOwn)
 }
 
 TEST_F(ReportTest, EveryItemIsReachableByKeyboardThroughTheMenu) {
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     // Shift+Tab from Edit1 reaches the last control, Button26.
     QTest::keyClick(Edit(1), Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), Button(26));
@@ -375,7 +372,7 @@ TEST_F(ReportTest, EveryItemIsReachableByKeyboardThroughTheMenu) {
 TEST_F(ReportTest, EachItemHasItsShortcutShownAndWorkingWindowWide) {
     const QKeySequence keys[] = {QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+S"),
                                  QKeySequence("Ctrl+P"), QKeySequence("F1")};
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     for (int item = 0; item < kReportCommandCount; ++item) {
         QAction* action = Action(kCommands[item]);
         EXPECT_EQ(action->shortcut(), keys[item]);
@@ -386,7 +383,7 @@ TEST_F(ReportTest, EachItemHasItsShortcutShownAndWorkingWindowWide) {
     TabInto(4);
     QApplication::clipboard()->setText("before");
     QTest::keyClick(Edit(4), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(ClipboardText().contains("середній бал\t7.37\n"));
+    EXPECT_TRUE(ClipboardText().contains("середній бал\t" + ExampleText("mean_grade") + "\n"));
     QTest::keyClick(Edit(4), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(pdfPath));
     Button(1)->setFocus(Qt::TabFocusReason);
@@ -670,7 +667,7 @@ TEST_F(KeptFileTest, WhatIsNotAFileIsNeitherReadNorReplaced) {
 
 TEST_F(ReportTest, SavingWithTheProgramsOwnDialogsAsksForTheHeadingFirst) {
     ProgramPrompts()->report = {};
-    EnterCounts(kWorkedExample);
+    EnterCounts(ExampleCounts());
     bool asked = false;
     AnswerHeadingDialog([&](ReportHeadingDialog& dialog) {
         asked = true;

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "error_report.h"
 #include "number_text.h"
+#include "test_tables.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,6 +41,26 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace balohraf::testing {
+
+// The shared tables' texts as the window's tests compare them.
+template <class Texts> QStringList QStrings(const Texts& texts) {
+    QStringList list;
+    for (const std::string& text : texts)
+        list.push_back(QString::fromStdString(text));
+    return list;
+}
+
+// The worked example: its counts for grades 1 ... 12 as typed, and its texts of Edit13 ...
+// Edit37 with this decimal separator.
+inline QStringList ExampleCounts() {
+    return QStrings(test_tables::Example().countTexts);
+}
+inline QStringList ExampleFieldTexts(std::string_view separator = ".") {
+    return QStrings(test_tables::Example().FieldTexts(separator));
+}
+inline QString ExampleText(std::string_view key, std::string_view separator = ".") {
+    return QString::fromStdString(test_tables::Example().Text(key, separator));
+}
 
 class WindowTest : public ::testing::Test {
 protected:

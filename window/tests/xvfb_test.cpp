@@ -3,6 +3,8 @@
 // it fits the screen, under a window manager too.
 #include "x_session.h"
 
+#include "test_tables.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
@@ -74,9 +76,8 @@ TEST_F(XvfbTest, TypedCountsComputeAndAMinusOneTurnsItsFieldRed) {
 
     // The focus starts in Edit1 with its text selected; Tab selects each next field's text.
     program->Activate();
-    const char* counts[12] = {"0", "0", "1", "2", "3", "5", "6", "4", "3", "3", "2", "1"};
-    for (const char* count : counts) {
-        ASSERT_TRUE(program->Type(count));
+    for (const std::string& count : test_tables::Example().countTexts) {
+        ASSERT_TRUE(program->Type(QString::fromStdString(count)));
         ASSERT_TRUE(program->Key("Tab"));
     }
     ASSERT_TRUE(program->Click({256 + 100, 112 + 24})); // ОБЧИСЛИТИ
@@ -238,21 +239,25 @@ TEST(XvfbClipboard, CopiedResultsPasteAsTextAndAsAnHtmlTableByShortcutMenuAndMen
     ProgramWindow program(server, BALOHRAF_PROGRAM, {}, locale);
     ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
     program.Activate();
-    for (const char* count : {"0", "0", "1", "2", "3", "5", "6", "4", "3", "3", "2", "1"}) {
-        ASSERT_TRUE(program.Type(count));
+    const test_tables::WorkedExample& example = test_tables::Example();
+    for (const std::string& count : example.countTexts) {
+        ASSERT_TRUE(program.Type(QString::fromStdString(count)));
         ASSERT_TRUE(program.Key("Tab"));
     }
     ASSERT_TRUE(program.Key("ctrl+shift+c"));
-    ASSERT_TRUE(ClipboardTextHolds(server, "середній бал\t7.37\n"));
+    const QString mean = QString::fromStdString(example.Text("mean_grade"));
+    ASSERT_TRUE(ClipboardTextHolds(server, "середній бал\t" + mean + "\n"));
     const QString text = *ReadClipboard(server, "text/plain");
-    EXPECT_TRUE(text.startsWith("показник\tзначення\nкількість учнів, бал 1\t0\n"));
-    EXPECT_TRUE(text.endsWith("коефіцієнт якості\t0.46\n"));
+    EXPECT_TRUE(text.startsWith("показник\tзначення\nкількість учнів, бал 1\t" +
+                                QString::fromStdString(example.countTexts[0]) + "\n"));
+    EXPECT_TRUE(text.endsWith("коефіцієнт якості\t" +
+                              QString::fromStdString(example.Text("quality_coefficient")) + "\n"));
     EXPECT_EQ(text.count('\n'), 1 + 12 + 25);
     const std::optional<QString> html = ReadClipboard(server, "text/html");
     ASSERT_TRUE(html);
     EXPECT_TRUE(html->contains("<table"));
     EXPECT_EQ(html->count("<tr>"), 1 + 12 + 25);
-    EXPECT_TRUE(html->contains("<td>середній бал</td><td align=\"right\">7.37</td>"));
+    EXPECT_TRUE(html->contains("<td>середній бал</td><td align=\"right\">" + mean + "</td>"));
 
     // The menu of the window's background, its first item; then the menu key on a button.
     ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // grade 1's "+1": "1"
