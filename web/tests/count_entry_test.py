@@ -1,23 +1,8 @@
 #!/usr/bin/python3
 """Count entry on the page: each change of a count is checked at once, in its handler's read
 order, and the step buttons add and subtract one."""
-from page_testing import STEP_BUTTONS, BrowserTest, main, not_a_number
+from page_testing import READ_ORDERS, STEP_BUTTONS, BrowserTest, main, not_a_number
 
-# The order, by grade, in which each count field's check reads the twelve counts.
-READ_ORDERS = {
-    1: [2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12],
-    2: [2, 1, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12],
-    3: [2, 1, 3, 4, 5, 9, 6, 7, 8, 10, 11, 12],
-    4: [2, 1, 3, 9, 4, 5, 6, 7, 8, 10, 11, 12],
-    5: [2, 1, 3, 4, 9, 5, 6, 7, 8, 10, 11, 12],
-    6: [2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12],
-    7: [2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12],
-    8: [2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12],
-    9: [2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12],
-    10: [2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12],
-    11: [2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12],
-    12: [2, 1, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12],
-}
 STEPS = [(button, grade, step) for grade, buttons in STEP_BUTTONS.items()
          for button, step in zip(buttons, (1, -1))]
 

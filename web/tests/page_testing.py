@@ -15,6 +15,10 @@ import sys
 import tempfile
 import unittest
 
+# The tables the tests of every part share, in the source tree's testdata/.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / 'testdata'))
+import test_tables  # noqa: E402
+
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
@@ -25,19 +29,14 @@ from selenium.webdriver.common.keys import Keys
 SETTINGS = argparse.Namespace(page=None, chromium=None, chromedriver=None, version=None)
 
 # The worked example: counts for grades 1 ... 12 and the texts of Edit13 ... Edit37.
-EXAMPLE_COUNTS = ['0', '0', '1', '2', '3', '5', '6', '4', '3', '3', '2', '1']
-EXAMPLE_RESULTS = [
-    '0.00', '0.00', '3.33', '6.67', '10.00', '16.70',
-    '20.00', '13.30', '10.00', '10.00', '6.67', '3.33',  # Edit13 ... Edit24: grade shares
-    '1.00', '10.00', '13.00', '6.00',  # Edit25 ... Edit28: level counts
-    '3.33', '33.30', '43.30', '20.00',  # Edit29 ... Edit32: level shares
-    '7.37', '0.61', '0.60', '0.46',  # Edit33 ... Edit36
-    '30.00',  # Edit37: pupils who wrote
-]
+EXAMPLE_COUNTS, _results = test_tables.worked_example()
+EXAMPLE_RESULTS = [text for _, _, text in sorted(_results)]
 
 # The grade grid: each grade's "+1" and "-1" buttons.
-STEP_BUTTONS = {1: (5, 6), 2: (10, 8), 3: (16, 17), 4: (7, 9), 5: (18, 11), 6: (2, 23),
-                7: (22, 24), 8: (12, 19), 9: (3, 13), 10: (4, 21), 11: (14, 20), 12: (15, 25)}
+STEP_BUTTONS = test_tables.step_buttons()
+
+# The order, by grade, in which each count field's check reads the twelve counts.
+READ_ORDERS = test_tables.read_orders()
 
 
 def not_a_number(text):
