@@ -15,6 +15,7 @@
 #include "application.h"
 #include "error_report.h"
 #include "number_text.h"
+#include "test_tables.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -37,13 +38,9 @@ using balohraf::TForm1;
 
 TForm1* form = nullptr;
 
-const std::array<const char*, 12> kCounts = {"0", "0", "1", "2", "3", "5",
-                                             "6", "4", "3", "3", "2", "1"};
-// Edit13 ... Edit37 after Compute on those counts.
-const std::array<const char*, 25> kResults = {
-    "0.00",  "0.00",  "3.33", "6.67", "10.00", "16.70", "20.00", "13.30", "10.00",
-    "10.00", "6.67",  "3.33", "1.00", "10.00", "13.00", "6.00",  "3.33",  "33.30",
-    "43.30", "20.00", "7.37", "0.61", "0.60",  "0.46",  "30.00"};
+// The worked example of the tests' shared table: its counts, and Edit13 ... Edit37 after
+// Compute on them.
+using balohraf::test_tables::Example;
 
 void Quietly(int field, const QString& text) {
     form->LoadText(field, text);
@@ -56,7 +53,7 @@ void FreshResults() {
 
 void SetUpExample() {
     for (int g = 1; g <= 12; ++g)
-        Quietly(g, QString::fromLatin1(kCounts[g - 1]));
+        Quietly(g, QString::fromStdString(Example().countTexts[g - 1]));
 }
 
 void BM_ComputeClick(benchmark::State& state) {
@@ -67,7 +64,8 @@ void BM_ComputeClick(benchmark::State& state) {
         state.ResumeTiming();
         form->Button(1)->click();
     }
-    if (form->Edit(33)->text() != QLatin1String("7.37")) state.SkipWithError("wrong result");
+    if (form->Edit(33)->text().toStdString() != Example().Text("mean_grade"))
+        state.SkipWithError("wrong result");
 }
 BENCHMARK(BM_ComputeClick);
 
@@ -75,7 +73,7 @@ void BM_SetText25(benchmark::State& state) {
     SetUpExample();
     std::array<QString, 25> texts;
     for (int i = 0; i < 25; ++i)
-        texts[i] = QString::fromLatin1(kResults[i]);
+        texts[i] = QString::fromStdString(Example().FieldTexts()[i]);
     std::array<QLineEdit*, 25> fields;
     for (int i = 0; i < 25; ++i)
         fields[i] = form->Edit(13 + i);
