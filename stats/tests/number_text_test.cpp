@@ -26,54 +26,121 @@ struct FormatCase {
     const char* text;
 };
 
-TEST(FormatFixed, ThreeSignificantDigitsTwoDecimals) {
-    const FormatCase cases[] = {
-        {0, "0.00"},          {3.125, "3.13"},      {100.0 / 3, "33.30"}, {200.0 / 3, "66.70"},
-        {12.25, "12.30"},     {6.25, "6.25"},       {100, "100.00"},      {99.95, "100.00"},
-        {999.4, "999.00"},    {999.5, "1E03"},      {1234, "1.23E03"},    {12345, "1.23E04"},
-        {0.005, "0.01"},      {0.0049, "0.00"},     {-0.001, "0.00"},     {9.995, "9.99"},
-        {221.0 / 30, "7.37"}, {0.125, "0.13"},      {25, "25.00"},        {1000, "1E03"},
-        {-0.0, "0.00"},       {-3.125, "-3.13"},    {1e308, "1E308"},     {0.995, "0.99"},
-        {5e-324, "0.00"},     {-12345, "-1.23E04"},
-    };
+void ExpectFixed(std::initializer_list<FormatCase> cases) {
     for (const auto& c : cases)
         EXPECT_EQ(U8(FormatFixed(c.value, U'.')), c.text) << c.value;
 }
 
+TEST(FormatFixed, RoundsToThreeSignificantDigitsWithTwoDecimals) {
+    ExpectFixed({
+        {0, "0.00"},
+        {3.125, "3.13"},
+        {100.0 / 3, "33.30"},
+        {200.0 / 3, "66.70"},
+        {12.25, "12.30"},
+        {6.25, "6.25"},
+        {100, "100.00"},
+        {999.4, "999.00"},
+        {0.005, "0.01"},
+        {0.0049, "0.00"},
+        {9.995, "9.99"}, // the double just below 9.995
+        {221.0 / 30, "7.37"},
+        {0.125, "0.13"},
+        {25, "25.00"},
+        {0.995, "0.99"}, // the double just below 0.995
+    });
+}
+
+TEST(FormatFixed, CarriesIntoANewDigit) {
+    ExpectFixed({
+        {99.95, "100.00"}, // into a third digit before the point
+        {999.5, "1E03"},   // and on into the scientific form
+    });
+}
+
+TEST(FormatFixed, SwitchesToTheScientificFormFromAThousand) {
+    ExpectFixed({
+        {1000, "1E03"},
+        {1234, "1.23E03"},
+        {12345, "1.23E04"},
+        {1e308, "1E308"},
+    });
+}
+
+TEST(FormatFixed, KeepsTheSignOfANegativeButNotOfZero) {
+    ExpectFixed({
+        {-0.001, "0.00"},
+        {-0.0, "0.00"},
+        {-3.125, "-3.13"},
+        {-12345, "-1.23E04"},
+    });
+}
+
+TEST(FormatFixed, ShowsASubnormalAsZero) {
+    ExpectFixed({
+        {5e-324, "0.00"},
+    });
+}
+
 // The value is the shown text read back, not the value computed: 33.333... is shown and
 // read as 33.3, and a scientific text as the round number it writes.
-TEST(FixedValue, IsTheNumberTheFixedTextShows) {
-    const double infinity = std::numeric_limits<double>::infinity();
-    const double kMax = std::numeric_limits<double>::max(); // shown "1.8E308"
-    const struct {
-        double value;
-        double shown;
-    } cases[] = {
+struct ShownCase {
+    double value;
+    double shown;
+};
+
+void ExpectShown(std::initializer_list<ShownCase> cases) {
+    for (const auto& c : cases) {
+        const double shown = FixedValue(c.value);
+        EXPECT_EQ(shown, c.shown) << c.value;
+        EXPECT_FALSE(std::signbit(shown) && shown == 0) << c.value; // no "-0" to show
+    }
+}
+
+TEST(FixedValue, IsTheRoundedNumberTheFixedTextShows) {
+    ExpectShown({
         {100.0 / 3, 33.3},
         {200.0 / 3, 66.7},
         {3.125, 3.13},
         {221.0 / 30, 7.37},
         {0.1 + 0.2, 0.3},
         {999.4, 999},
+        {0.0049, 0},
+    });
+}
+
+TEST(FixedValue, IsTheRoundNumberAScientificTextShows) {
+    ExpectShown({
         {999.5, 1000},
         {1234, 1230},
         {12345, 12300},
-        {0.0049, 0},
-        {-0.001, 0},
-        {-3.125, -3.13},
         {1e308, 1e308},
         {1.75e308, 1.75e308},
+    });
+}
+
+TEST(FixedValue, IsInfiniteWhereTheShownTextIsBeyondTheDoubles) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double kMax = std::numeric_limits<double>::max(); // shown "1.8E308"
+    ExpectShown({
         {kMax, infinity},
         {-kMax, -infinity},
-        {5e-324, 0},
         {infinity, infinity},
         {-infinity, -infinity},
-    };
-    for (const auto& c : cases) {
-        const double shown = FixedValue(c.value);
-        EXPECT_EQ(shown, c.shown) << c.value;
-        EXPECT_FALSE(std::signbit(shown) && shown == 0) << c.value; // no "-0" to show
-    }
+    });
+}
+
+TEST(FixedValue, KeepsTheSignOfANegativeAndDropsItFromZero) {
+    ExpectShown({
+        {-0.001, 0},
+        {-3.125, -3.13},
+    });
+}
+
+TEST(FixedValue, IsZeroForASubnormalAndNaNForNaN) {
+    ExpectShown({
+        {5e-324, 0},
+    });
     EXPECT_TRUE(std::isnan(FixedValue(std::numeric_limits<double>::quiet_NaN())));
 }
 
@@ -118,26 +185,44 @@ TEST(FixedValue, KeepsTheCallersFloatingPointState) {
 
 #endif
 
-TEST(FormatGeneral, FifteenSignificantDigits) {
-    const FormatCase cases[] = {
-        {0, "0"},
-        {-0.0, "0"},
-        {1, "1"},
-        {-1, "-1"},
-        {2.5, "2.5"},
-        {0.1 + 0.2, "0.3"},
-        {1.0 / 3, "0.333333333333333"},
-        {0.0001, "0.0001"},
-        {0.00001, "1E-5"},
-        {999999999999999, "999999999999999"},
-        {1e15, "1E15"},
-        {1.23456789012345678e17, "1.23456789012346E17"},
-        {80.42870485678705, "80.4287048567871"}, // the 18-digit expansion, not correct rounding
-        {1001, "1001"},
-        {-1.5e-300, "-1.5E-300"},
-    };
+void ExpectGeneral(std::initializer_list<FormatCase> cases) {
     for (const auto& c : cases)
         EXPECT_EQ(U8(FormatGeneral(c.value, U'.')), c.text) << c.value;
+}
+
+TEST(FormatGeneral, WritesTheShortestPlainText) {
+    ExpectGeneral({
+        {0, "0"},
+        {1, "1"},
+        {2.5, "2.5"},
+        {0.0001, "0.0001"},
+        {999999999999999, "999999999999999"},
+        {1001, "1001"},
+    });
+}
+
+TEST(FormatGeneral, RoundsToFifteenSignificantDigits) {
+    ExpectGeneral({
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {80.42870485678705, "80.4287048567871"}, // the 18-digit expansion, not correct rounding
+    });
+}
+
+TEST(FormatGeneral, SwitchesToTheScientificFormBelowATenThousandthAndFromTheSixteenthDigit) {
+    ExpectGeneral({
+        {0.00001, "1E-5"},
+        {1e15, "1E15"},
+        {1.23456789012345678e17, "1.23456789012346E17"},
+    });
+}
+
+TEST(FormatGeneral, KeepsTheSignOfANegativeButNotOfZero) {
+    ExpectGeneral({
+        {-0.0, "0"},
+        {-1, "-1"},
+        {-1.5e-300, "-1.5E-300"},
+    });
 }
 
 TEST(NumberText, WritesTheSeparatorGiven) {
