@@ -23,6 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The process's umask for the length of a scope, put back however the scope ends.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+    ~Umask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,9 +108,10 @@ TEST_F(OutputFileTest, AnExistingFileKeepsItsModeAndANewOneGetsTheUmasks) {
     ASSERT_EQ(::stat(kept.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
-    const mode_t mask = ::umask(027);
-    WriteWhole(Path("new.xlsx"), "z");
-    ::umask(mask);
+    {
+        const Umask mask(027);
+        WriteWhole(Path("new.xlsx"), "z");
+    }
     ASSERT_EQ(::stat(Path("new.xlsx").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }

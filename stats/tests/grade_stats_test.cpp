@@ -105,15 +105,35 @@ TEST(GradeStats, CollectsAllResults) {
 
 // feenableexcept is glibc's.
 #if defined(__GLIBC__)
+// The traps enabled for the length of a scope; none are left on however it ends.
+class EnabledTraps {
+public:
+    explicit EnabledTraps(int traps) : enabled_(feenableexcept(traps) != -1) {}
+    EnabledTraps(const EnabledTraps&) = delete;
+    EnabledTraps& operator=(const EnabledTraps&) = delete;
+    ~EnabledTraps() { fedisableexcept(FE_ALL_EXCEPT); }
+    bool enabled() const { return enabled_; }
+
+private:
+    bool enabled_;
+};
+
 // Faults are found without traps: a caller that enabled them gets errors, not a signal.
 TEST(GradeStats, WorksWithTrapsEnabledAndRestoresThem) {
+    const GradeCount& counts = Example().counts; // read before any trap is on
     std::feclearexcept(FE_ALL_EXCEPT);
-    // Where the unit cannot trap (most ARM cores, and qemu), enabling fails and nothing is on.
-    const bool traps = feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != -1;
-    const Produced zero = Compute({});
-    const Produced example = Compute(Example().counts);
-    const int enabled = fegetexcept();
-    fedisableexcept(FE_ALL_EXCEPT);
+    bool traps = false;
+    Produced zero, example;
+    int enabled = 0;
+    {
+        // Where the unit cannot trap (most ARM cores, and qemu), enabling fails and nothing is
+        // on.
+        const EnabledTraps on(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+        traps = on.enabled();
+        zero = Compute({});
+        example = Compute(counts);
+        enabled = fegetexcept();
+    }
     EXPECT_EQ(zero.error, "Invalid floating point operation");
     EXPECT_EQ(example.texts.size(), kGradeResultCount);
     EXPECT_EQ(enabled, traps ? FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW : 0);

@@ -44,6 +44,8 @@ TEST(ApplicationTitle, IsTheTitleOfThisProgramAndItsName) {
 // One environment variable for the length of a test.
 class EnvironmentVariable {
 public:
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
     EnvironmentVariable(const char* name, const char* value)
         : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
         qputenv(name_, value);
@@ -63,8 +65,21 @@ private:
     QByteArray saved_;
 };
 
+// The application's default locale for the length of a test, put back however it ends.
+class DefaultLocale {
+public:
+    DefaultLocale() = default;
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+    ~DefaultLocale() { QLocale::setDefault(saved_); }
+
+private:
+    const QLocale saved_;
+};
+
 TEST(DecimalSeparator, IsReadAgainFromTheUsersLocaleWhenTheLocaleChanges) {
-    const QLocale before;
+    // Qt's own locale data: nothing here needs the system to have uk_UA installed.
+    const DefaultLocale keep;
     const EnvironmentVariable all("LC_ALL", "uk_UA.UTF-8");
     // A default locale set by something else is replaced by the user's own on the change.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -80,7 +95,6 @@ TEST(DecimalSeparator, IsReadAgainFromTheUsersLocaleWhenTheLocaleChanges) {
     all.Set("C.UTF-8");
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     EXPECT_EQ(form.Numbers().Separator(), U'.');
-    QLocale::setDefault(before);
 }
 
 } // namespace
