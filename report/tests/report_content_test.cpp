@@ -42,6 +42,11 @@ struct TableCase {
     std::string summary; // pupils, mean, result, learning, quality
 };
 
+// A case by its name alone: its texts' addresses differ from run to run.
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string Joined(const std::vector<std::string>& texts) {
     std::string joined;
     for (const std::string& text : texts)
