@@ -20,7 +20,7 @@ const std::string kUkrainianHeaderRow =
     "відсотки, початковий рівень;відсотки, середній рівень;відсотки, достатній рівень;"
     "відсотки, високий рівень;середній бал;коефіцієнт результативності;коефіцієнт навченості;"
     "коефіцієнт якості;помилка\n";
-const std::string kExampleLine = "5-A;0;0;1;2;3;5;6;4;3;3;2;1\n";
+const std::string kExampleLine = ExampleClassLine("5-A");
 
 struct HeaderCase {
     const char* name;

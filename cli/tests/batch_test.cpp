@@ -16,7 +16,7 @@
 namespace balohraf::cli::test {
 namespace {
 
-const std::string kExample = "0;0;1;2;3;5;6;4;3;3;2;1";
+const std::string kExample = kExampleCells;
 // Every pupil has grade 12.
 const std::string kTopRow = "0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;0.00;100.00;"
                             "0.00;0.00;0.00;3.00;3.00;0.00;0.00;0.00;100.00;12.00;1.00;1.00;1.00";

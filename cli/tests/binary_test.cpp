@@ -187,7 +187,7 @@ TEST(Program, ReadsTheDecimalSeparatorOfTheLocale) {
     std::filesystem::remove_all(root);
 }
 
-const std::string kClassLine = "5-A;0;0;1;2;3;5;6;4;3;3;2;1\n";
+const std::string kClassLine = ExampleClassLine("5-A");
 
 TEST(Program, ALineOfZeroBytesIsReportedAndTheNextLineComputed) {
     const Outcome run = RunProgram({"--batch"}, std::string(20'000'000, '\0') + "\n" + kClassLine);

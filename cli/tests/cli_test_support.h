@@ -2,6 +2,7 @@
 #pragma once
 
 #include "command.h"
+#include "test_tables.h"
 
 #include <initializer_list>
 #include <sstream>
@@ -35,40 +36,40 @@ inline const std::string kBatchHeaderRow =
     "level_share_sufficient;level_share_high;mean_grade;result_coefficient;"
     "learning_coefficient;quality_coefficient;error\n";
 
-// 30 pupils: 0 0 1 2 3 5 6 4 3 3 2 1 for grades 1 ... 12.
-inline const std::vector<std::string_view> kExampleCounts = {"0", "0", "1", "2", "3", "5",
-                                                             "6", "4", "3", "3", "2", "1"};
+// The worked example of the shared table: its counts for grades 1 ... 12 as typed.
+inline const std::vector<std::string_view> kExampleCounts = [] {
+    const auto& counts = test_tables::Example().countTexts;
+    return std::vector<std::string_view>(counts.begin(), counts.end());
+}();
 
-inline const char* const kExampleLines = "grade_share_1\t0.00\n"
-                                         "grade_share_2\t0.00\n"
-                                         "grade_share_3\t3.33\n"
-                                         "grade_share_4\t6.67\n"
-                                         "grade_share_5\t10.00\n"
-                                         "grade_share_6\t16.70\n"
-                                         "grade_share_7\t20.00\n"
-                                         "grade_share_8\t13.30\n"
-                                         "grade_share_9\t10.00\n"
-                                         "grade_share_10\t10.00\n"
-                                         "grade_share_11\t6.67\n"
-                                         "grade_share_12\t3.33\n"
-                                         "level_count_initial\t1.00\n"
-                                         "level_count_middle\t10.00\n"
-                                         "level_count_sufficient\t13.00\n"
-                                         "level_count_high\t6.00\n"
-                                         "pupil_total\t30.00\n"
-                                         "level_share_initial\t3.33\n"
-                                         "level_share_middle\t33.30\n"
-                                         "level_share_sufficient\t43.30\n"
-                                         "level_share_high\t20.00\n"
-                                         "mean_grade\t7.37\n"
-                                         "result_coefficient\t0.61\n"
-                                         "learning_coefficient\t0.60\n"
-                                         "quality_coefficient\t0.46\n";
+// Its 25 results as a single class prints them, key<TAB>text a line.
+inline const std::string kExampleLines = [] {
+    std::string lines;
+    for (const test_tables::ExampleField& r : test_tables::Example().results)
+        lines += r.key + "\t" + r.text + "\n";
+    return lines;
+}();
 
-// The 25 texts of the worked example, ";"-separated as a batch row writes them.
-inline const char* const kExampleRow = "0.00;0.00;3.33;6.67;10.00;16.70;20.00;13.30;10.00;"
-                                       "10.00;6.67;3.33;1.00;10.00;13.00;6.00;30.00;3.33;"
-                                       "33.30;43.30;20.00;7.37;0.61;0.60;0.46";
+// Its 25 texts, ";"-separated as a batch row writes them.
+inline const std::string kExampleRow = [] {
+    std::string row;
+    for (const std::string& text : test_tables::Example().Texts())
+        row += (row.empty() ? "" : ";") + text;
+    return row;
+}();
+
+// Its counts as the cells of a batch input line, ";"-separated.
+inline const std::string kExampleCells = [] {
+    std::string cells;
+    for (const std::string_view count : kExampleCounts)
+        cells += (cells.empty() ? "" : ";") + std::string(count);
+    return cells;
+}();
+
+// A class line of a batch input: the label's cell, then the worked example's counts.
+inline std::string ExampleClassLine(std::string_view label) {
+    return std::string(label) + ";" + kExampleCells + "\n";
+}
 
 // A batch row of a class computed: its label cell, the 25 texts and an empty error cell.
 inline std::string GoodRow(std::string_view labelCell, std::string_view texts = kExampleRow) {

@@ -63,8 +63,15 @@ sed 's/\([0-9]\)\.\([0-9]\)/\1,\2/g' "$classes" >"$scratch/comma.csv"
 batch , --decimal-separator=, "$scratch/comma.csv"
 
 # One class: an object with its results and a null error, or the message and what came first.
-"$stats" --json --decimal-separator=. 0 0 1 2 3 5 6 4 3 3 2 1 >"$scratch/single"
-"$jq" -e --argjson keys "$keys" "$results_rule"'good_results($keys) and .error == null' \
+# The worked example from the tests' shared table: its counts, and its texts by key.
+example="$(dirname "$0")/../../testdata/worked_example.tsv"
+counts=$(awk -F '\t' '!/^#/ && NF == 3 && $1 <= 12 { print $3 }' "$example")
+texts=$(awk -F '\t' '!/^#/ && NF == 3 && $1 > 12 {
+    printf "%s\"%s\": \"%s\"", (n++ ? ", " : "{"), $2, $3 } END { print "}" }' "$example")
+# shellcheck disable=SC2086 # the twelve counts, one argument each
+"$stats" --json --decimal-separator=. $counts >"$scratch/single"
+"$jq" -e --argjson keys "$keys" --argjson texts "$texts" "$results_rule"'good_results($keys)
+          and .error == null and (.results | map_values(.text)) == $texts' \
     <"$scratch/single" >/dev/null || fail "--json: $(cat "$scratch/single")"
 status=0
 "$stats" --json --decimal-separator=. 1e308 1e308 0 0 0 0 0 0 0 0 0 0 >"$scratch/single" 2>/dev/null || status=$?

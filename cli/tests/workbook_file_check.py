@@ -23,7 +23,11 @@ import openpyxl
 
 STATS = None
 
-CLASS = "0;0;1;2;3;5;6;4;3;3;2;1"
+# The worked example's counts, from the tests' shared table.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "testdata"))
+import test_tables  # noqa: E402
+
+CLASS = ";".join(test_tables.worked_example()[0])
 
 
 def classes(count):

@@ -18,7 +18,7 @@
 namespace balohraf::cli::test {
 namespace {
 
-const std::string kClassLine = "5-A;0;0;1;2;3;5;6;4;3;3;2;1\n";
+const std::string kClassLine = ExampleClassLine("5-A");
 
 std::string WorkbookPath(std::string_view name) {
     return testing::TempDir() + "balohraf_" + std::to_string(getpid()) + "_" + std::string(name) +
