@@ -152,10 +152,7 @@ TEST(Program, BatchFromStandardInputWithABadLine) {
 // into `root`; empty when neither is possible.
 std::vector<std::string> CommaLocaleEnv(const std::string& root) {
     for (const char* name : {"uk_UA.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            std::setlocale(LC_NUMERIC, "C");
-            return {std::string("LC_ALL=") + name};
-        }
+        if (NumericLocale(name).installed()) return {std::string("LC_ALL=") + name};
     }
     const std::string command = "mkdir -p '" + root + "' && localedef -i uk_UA -f UTF-8 '" + root +
                                 "/uk_UA.UTF-8' >/dev/null 2>&1";

@@ -4,6 +4,7 @@
 #include "command.h"
 #include "test_tables.h"
 
+#include <clocale>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -26,6 +27,23 @@ inline Outcome RunWith(std::vector<std::string_view> args, char32_t localeSepara
     const int status = RunCommand(args, in, out, err, NumberText(localeSeparator));
     return {status, out.str(), err.str()};
 }
+
+// The process's LC_NUMERIC for the length of a scope: `name` where that locale is installed,
+// and what it was before once the scope ends, however it ends.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name)
+        : saved_(std::setlocale(LC_NUMERIC, nullptr)),
+          installed_(std::setlocale(LC_NUMERIC, name) != nullptr) {}
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+    bool installed() const { return installed_; }
+
+private:
+    const std::string saved_;
+    const bool installed_;
+};
 
 // The first row batch mode writes.
 inline const std::string kBatchHeaderRow =

@@ -1,3 +1,4 @@
+#include "cli_test_support.h"
 #include "json.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +47,20 @@ TEST(Json, NumbersInTheirShortestExactFormWithAPointOrNull) {
         {-std::numeric_limits<double>::infinity(), "null"},
         {std::numeric_limits<double>::quiet_NaN(), "null"},
     };
+    const auto expectAll = [&](const char* under) {
+        for (auto [value, json] : cases) {
+            std::string out = "x";
+            AppendJsonNumber(out, value);
+            EXPECT_EQ(out, "x" + std::string(json)) << value << " under " << under;
+        }
+    };
+    expectAll("the process's locale");
     // A decimal comma in the C locale of the process changes nothing.
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const bool comma = std::setlocale(LC_NUMERIC, "uk_UA.UTF-8") != nullptr;
-    for (auto [value, json] : cases) {
-        std::string out = "x";
-        AppendJsonNumber(out, value);
-        EXPECT_EQ(out, "x" + std::string(json)) << value << (comma ? " under uk_UA" : "");
-    }
-    std::setlocale(LC_NUMERIC, before.c_str());
+    const cli::test::NumericLocale comma("uk_UA.UTF-8");
+    if (!comma.installed())
+        GTEST_SKIP() << "uk_UA.UTF-8 is not installed: the numbers are not checked under a "
+                        "decimal comma";
+    expectAll("uk_UA");
 }
 
 } // namespace

@@ -175,7 +175,8 @@ class Workbook(unittest.TestCase):
         wanted = [[cell.value for cell in row] for row in self.rows]
         runs = [(["--decimal-separator=,"], {})]
         locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
-        if "uk_ua.utf8" in locales.split():
+        ukrainian = "uk_ua.utf8" in locales.split()
+        if ukrainian:
             runs.append(([], {"LC_ALL": "uk_UA.UTF-8"}))
         for options, env in runs:
             path = self.dir / "again.xlsx"
@@ -185,6 +186,9 @@ class Workbook(unittest.TestCase):
             self.assertEqual([[cell.value for cell in row] for row in again.iter_rows()], wanted)
             path.unlink()
         comma.unlink()
+        if not ukrainian:
+            self.skipTest("uk_UA.UTF-8 is not installed: the run under its decimal comma is "
+                          "left out")
 
 
 # Texts a cell gives back exactly once its escapes _xHHHH_ are read as the format defines
