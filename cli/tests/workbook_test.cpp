@@ -1,5 +1,7 @@
 // The workbook's limits as the run meets them: the rows a sheet holds, a label longer than a
-// cell. openpyxl reads the cells themselves (xlsx_reader_check.py).
+// cell; and the worked example's row read back from the file by the few lines of a zip reader
+// here, so that a build without the reader tier reads a workbook too. openpyxl reads every
+// cell (xlsx_reader_check.py).
 #include "batch.h"
 #include "cli_test_support.h"
 #include "stream_support.h"
@@ -8,12 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include <unistd.h>
+#include <zlib.h>
 
 namespace balohraf::cli::test {
 namespace {
@@ -81,6 +91,96 @@ INSTANTIATE_TEST_SUITE_P(
                   "the total row does not fit: a sheet holds 3 rows below its header, and the "
                   "classes fill them; split the input"}),
     [](const testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
+
+// --- The file read back ------------------------------------------------------------------
+
+std::uint32_t Little(const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// The member `name` of a zip archive, stored or deflated, found through the central
+// directory; nothing when it is not there or does not inflate.
+std::optional<std::string> ZipMember(const std::string& zip, const std::string& name) {
+    const std::size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos) return std::nullopt;
+    std::size_t entry = Little(zip, end + 16, 4);
+    for (std::uint32_t n = Little(zip, end + 10, 2); n > 0; --n) {
+        if (Little(zip, entry, 4) != 0x02014b50) return std::nullopt;
+        const std::uint32_t method = Little(zip, entry + 10, 2);
+        const std::uint32_t packed = Little(zip, entry + 20, 4);
+        const std::uint32_t size = Little(zip, entry + 24, 4);
+        const std::uint32_t nameLength = Little(zip, entry + 28, 2);
+        const std::size_t local = Little(zip, entry + 42, 4);
+        if (zip.compare(entry + 46, nameLength, name) == 0) {
+            const std::size_t data =
+                local + 30 + Little(zip, local + 26, 2) + Little(zip, local + 28, 2);
+            if (method == 0) return zip.substr(data, packed);
+            std::string out(size, '\0');
+            z_stream stream{};
+            if (method != 8 || inflateInit2(&stream, -MAX_WBITS) != Z_OK) return std::nullopt;
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+            stream.avail_in = packed;
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = size;
+            const int status = inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            if (status != Z_STREAM_END || stream.total_out != size) return std::nullopt;
+            return out;
+        }
+        entry += 46 + nameLength + Little(zip, entry + 30, 2) + Little(zip, entry + 32, 2);
+    }
+    return std::nullopt;
+}
+
+double Number(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    return value;
+}
+
+// The numbers of one row of a sheet's XML by column, 0 for A; cells without a value (the
+// label's string, an empty error cell) left out.
+std::map<int, double> RowNumbers(const std::string& sheet, int row) {
+    std::map<int, double> numbers;
+    const std::regex cell("<c r=\"([A-Z]+)" + std::to_string(row) +
+                          "\"(?: s=\"[0-9]+\")?><v>([^<]*)</v></c>");
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), cell);
+         it != std::sregex_iterator(); ++it) {
+        int column = 0;
+        for (const char letter : (*it)[1].str())
+            column = column * 26 + (letter - 'A' + 1);
+        numbers[column - 1] = Number((*it)[2]);
+    }
+    return numbers;
+}
+
+// The class's row below the header: its counts as typed, each result the number its text
+// shows, all as numbers.
+TEST(WorkbookFile, HoldsTheWorkedExamplesCountsAndTheNumbersItsTextsShow) {
+    const std::string path = WorkbookPath("example");
+    std::istringstream in(kClassLine);
+    std::ostringstream err;
+    ASSERT_EQ(RunBatchToWorkbook(in, path, err, NumberText(), BatchOptions()), 0) << err.str();
+    std::ifstream file(path, std::ios::binary);
+    const std::string zip{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+
+    const std::optional<std::string> sheet = ZipMember(zip, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet) << "no sheet in the workbook";
+    const std::map<int, double> numbers = RowNumbers(*sheet, 2);
+    std::map<int, double> expected;
+    int column = 1;
+    for (const std::string_view count : kExampleCounts)
+        expected[column++] = Number(std::string(count));
+    for (const std::string& text : test_tables::Example().Texts())
+        expected[column++] = Number(text);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_TRUE(RowNumbers(*sheet, 3).empty()); // one class, one row
+}
 
 // A label cut to fit a cell is no failure of its class: the cut is reported with the line
 // the label begins on, and the exit status is the class's.
