@@ -52,8 +52,9 @@ template <class Number> Number ReadCell(const std::string& cell) {
     return value;
 }
 
-inline void ExpectRows(const std::vector<Row>& rows, std::size_t count, std::size_t cells,
-                       std::string_view name) {
+// The rows of a table that is `count` rows of `cells` cells each.
+inline std::vector<Row> ReadTable(std::string_view name, std::size_t count, std::size_t cells) {
+    std::vector<Row> rows = ReadTable(name);
     bool fits = rows.size() == count;
     for (const Row& row : rows)
         fits = fits && row.size() == cells;
@@ -61,6 +62,16 @@ inline void ExpectRows(const std::vector<Row>& rows, std::size_t count, std::siz
         throw std::runtime_error("the test table " + std::string(name) + " is not " +
                                  std::to_string(count) + " rows of " + std::to_string(cells) +
                                  " cells");
+    return rows;
+}
+
+// The twelve rows of a table by count field, each led by its field's number, Edit1 first.
+inline std::vector<Row> CountFieldRows(std::string_view name, std::size_t cells) {
+    std::vector<Row> rows = ReadTable(name, 12, cells);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (ReadCell<int>(rows[i][0]) != int(i) + 1)
+            throw std::runtime_error(std::string(name) + " is not in field order");
+    return rows;
 }
 
 inline std::string WithSeparator(std::string text, std::string_view separator) {
@@ -107,8 +118,7 @@ struct WorkedExample {
 
 inline const WorkedExample& Example() {
     static const WorkedExample example = [] {
-        const std::vector<Row> rows = ReadTable("worked_example.tsv");
-        ExpectRows(rows, 37, 3, "worked_example.tsv");
+        const std::vector<Row> rows = ReadTable("worked_example.tsv", 37, 3);
         WorkedExample e;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const int field = ReadCell<int>(rows[i][0]);
@@ -130,15 +140,11 @@ inline const WorkedExample& Example() {
 using ReadOrder = std::array<int, 12>;
 inline const std::array<ReadOrder, 12>& ReadOrders() {
     static const std::array<ReadOrder, 12> orders = [] {
-        const std::vector<Row> rows = ReadTable("read_orders.tsv");
-        ExpectRows(rows, 12, 13, "read_orders.tsv");
+        const std::vector<Row> rows = CountFieldRows("read_orders.tsv", 13);
         std::array<ReadOrder, 12> o{};
-        for (std::size_t i = 0; i < 12; ++i) {
-            if (ReadCell<int>(rows[i][0]) != int(i) + 1)
-                throw std::runtime_error("read_orders.tsv is not in field order");
+        for (std::size_t i = 0; i < 12; ++i)
             for (std::size_t j = 0; j < 12; ++j)
                 o[i][j] = ReadCell<int>(rows[i][j + 1]);
-        }
         return o;
     }();
     return orders;
@@ -151,15 +157,10 @@ struct StepPair {
 };
 inline const std::array<StepPair, 12>& StepButtonMap() {
     static const std::array<StepPair, 12> map = [] {
-        const std::vector<Row> rows = ReadTable("step_buttons.tsv");
-        ExpectRows(rows, 12, 3, "step_buttons.tsv");
+        const std::vector<Row> rows = CountFieldRows("step_buttons.tsv", 3);
         std::array<StepPair, 12> m{};
-        for (std::size_t i = 0; i < 12; ++i) {
-            m[i] = {ReadCell<int>(rows[i][0]), ReadCell<int>(rows[i][1]),
-                    ReadCell<int>(rows[i][2])};
-            if (m[i].grade != int(i) + 1)
-                throw std::runtime_error("step_buttons.tsv is not in grade order");
-        }
+        for (std::size_t i = 0; i < 12; ++i)
+            m[i] = {int(i) + 1, ReadCell<int>(rows[i][1]), ReadCell<int>(rows[i][2])};
         return m;
     }();
     return map;
