@@ -3,12 +3,15 @@
 them out, the form's roles as the form model's header names them (for the script), the styles
 with the embedded faces (subset to what the page shows), the form model's WebAssembly module
 and the page's script, under a Content-Security-Policy that allows only this inline content.
+With --site the page is the index of the installable site (make_site.py builds the rest): the
+same page, plus the link to the site's manifest, the registration of its worker, and the
+policy's leave for these two, from its own origin only.
 The faces, sizes and colours are the window's own, from its look file; the page's style file
 adds only what the page alone has.
 
     make_page.py --ui Unit1.ui --look look.json --model form_model.h --template page.html
                  --style page.css --script page.js --module module.js --version 1.0.0
-                 --licence FILE... -o balohraf.html
+                 --licence FILE... [--site] -o balohraf.html
 """
 import argparse
 import base64
@@ -54,6 +57,13 @@ ALIGNMENT = {
 # What may be typed into a field: ASCII and the Cyrillic alphabets; anything else falls back to
 # the browser's own faces.
 TYPED = ''.join(map(chr, range(0x20, 0x7F))) + ''.join(map(chr, range(0x400, 0x460))) + 'Ґґ'
+
+
+# What the site's index adds to the page: the manifest's link (and the tab's icon, which the
+# browser would otherwise ask the server's root for) and the worker's registration.
+SITE_MANIFEST = ('<link rel="manifest" href="manifest.webmanifest">\n'
+                 '<link rel="icon" href="icon-192.png" type="image/png">\n')
+SITE_REGISTRATION = pathlib.Path(__file__).with_name('site_register.js')
 
 
 # The roles the page needs from the form model's header, by their names there.
@@ -243,6 +253,7 @@ def main():
         parser.add_argument('-o' if option == 'output' else f'--{option}', dest=option,
                             required=True)
     parser.add_argument('--licence', action='append', default=[])
+    parser.add_argument('--site', action='store_true')
     args = parser.parse_args()
     caption, controls = read_form(args.ui, args.version)
     roles = read_roles(args.model)
@@ -269,17 +280,30 @@ def main():
     licences = html.escape('\n\n\n'.join(pathlib.Path(p).read_text().strip()
                                           for p in args.licence))
 
+    page = pathlib.Path(args.template).read_text()
+    scripts = [csp_hash(module), csp_hash(script)]
+    site = []
+    if args.site:
+        registration = SITE_REGISTRATION.read_text()
+        if '</script' in registration.lower():
+            sys.exit('make_page: the registration cannot be inlined: it holds "</script"')
+        # Into the template, before the inlined texts could hold a "</head>" of their own.
+        page = page.replace('</head>', SITE_MANIFEST + '</head>', 1)
+        page = page.replace('</body>', f'<script>{registration}</script>\n</body>', 1)
+        scripts.append(csp_hash(registration))
+        # The browser loads the manifest's icons as the page's images.
+        site = ["manifest-src 'self'", "img-src 'self'", "worker-src 'self'"]
     csp = '; '.join([
         "default-src 'none'",
-        f"script-src {csp_hash(module)} {csp_hash(script)} 'wasm-unsafe-eval'",
+        f"script-src {' '.join(scripts)} 'wasm-unsafe-eval'",
         f"style-src {csp_hash(style)}",
         'font-src data:',
         # The module reads its own inline binary with fetch before it decodes it by hand.
         'connect-src data:',
+        *site,
         "base-uri 'none'",
         "form-action 'none'",
     ])
-    page = pathlib.Path(args.template).read_text()
     for key, value in (('@CSP@', csp), ('@CAPTION@', html.escape(caption)),
                        ('@CONTROLS@', '\n'.join(control_markup(n, c, looks[n])
                                                 for n, c in controls)),
