@@ -60,9 +60,12 @@ TYPED = ''.join(map(chr, range(0x20, 0x7F))) + ''.join(map(chr, range(0x400, 0x4
 
 
 # What the site's index adds to the page: the manifest's link (and the tab's icon, which the
-# browser would otherwise ask the server's root for) and the worker's registration.
+# browser would otherwise ask the server's root for), the program's file name (the error
+# box's caption comes from it, and the site's address may name only its folder) and the
+# worker's registration.
 SITE_MANIFEST = ('<link rel="manifest" href="manifest.webmanifest">\n'
-                 '<link rel="icon" href="icon-192.png" type="image/png">\n')
+                 '<link rel="icon" href="icon-192.png" type="image/png">\n'
+                 '<meta name="program-file" content="balohraf.html">\n')
 SITE_REGISTRATION = pathlib.Path(__file__).with_name('site_register.js')
 
 

@@ -95,7 +95,9 @@
     window.balohrafIdle = () => queue; // lets a test or a benchmark wait for the model
 
     model._balohraf_use_separator(put(separatorSetting(navigator.language)));
-    let file = location.pathname;
+    // The installed site names its page, whose address may be its folder's alone.
+    const named = document.querySelector('meta[name="program-file"]');
+    let file = named ? named.content : location.pathname;
     try { file = decodeURIComponent(file); } catch (error) { /* kept as it is */ }
     title = take(model._balohraf_application_title(put(file)));
 

@@ -273,6 +273,9 @@ class SiteTest(BrowserTest):
         self.assertEqual(self.page.texts(13, 37), EXAMPLE_RESULTS)
         self.assertEqual(self.page.run([('change', 4, 'x'), ('press', 1, None)]),
                          [[not_a_number('x')]] * 2)
+        # Captioned with the program's name, as the single file's, whatever the address.
+        self.assertEqual(self.page.js("return document.getElementById('errorTitle').textContent"),
+                         'balohraf')
         self.assertEqual(self.page.js('return window.balohrafViolations'), [])
         elsewhere = [url for url in self.page.network_requests()
                      if not url.startswith(site.origin + '/') and not url.startswith('data:')]
@@ -416,7 +419,7 @@ class SiteTest(BrowserTest):
         self.assertNotIn('unsafe-inline', sources)
         self.assertIsNone(re.search(r'https?:|\*|//', sources))
         # Beside the policy, lines added only: the links to the manifest and the tab's icon,
-        # and one script.
+        # the program's file name, and one script.
         a, b = single.splitlines(keepends=True), index.splitlines(keepends=True)
         added = []
         for kind, a0, a1, b0, b1 in difflib.SequenceMatcher(None, a, b, False).get_opcodes():
@@ -427,7 +430,8 @@ class SiteTest(BrowserTest):
                 added.append(''.join(b[b0:b1]))
         self.assertEqual(len(added), 2, added)
         self.assertEqual(added[0], '<link rel="manifest" href="manifest.webmanifest">\n'
-                                   '<link rel="icon" href="icon-192.png" type="image/png">\n')
+                                   '<link rel="icon" href="icon-192.png" type="image/png">\n'
+                                   '<meta name="program-file" content="balohraf.html">\n')
         self.assertRegex(added[1], r'^<script>[^<]*</script>\n$')
 
 
