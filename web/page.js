@@ -47,6 +47,13 @@
         event.preventDefault();
         if (closeBox) closeBox();
     });
+    // So does Enter, in every browser: Firefox's key events do not always press a focused
+    // button. Its key press is spent here, never reaching the control the focus goes back to.
+    box.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter') return;
+        event.preventDefault();
+        if (closeBox) closeBox();
+    });
 
     const view = {
         textWritten(field, text) { fields[field].value = text; },
@@ -112,6 +119,18 @@
     }
     for (let n = 1; n <= roles.buttons; ++n)
         buttons[n].addEventListener('click', () => schedule(() => call('balohraf_pressed', n)));
+    // Tab into a field selects its whole text, as in the window. Chromium and WebKit do it
+    // themselves; Firefox puts the caret somewhere after its focus event, so the selection
+    // is made when the Tab key comes up.
+    let tabbedFrom = null;
+    document.addEventListener('keydown', (event) => {
+        if (event.key === 'Tab') tabbedFrom = document.activeElement;
+    }, true);
+    document.addEventListener('keyup', (event) => {
+        const field = document.activeElement;
+        if (event.key === 'Tab' && field !== tabbedFrom && fields.includes(field)) field.select();
+        tabbedFrom = null;
+    }, true);
 
     fields[1].focus();
     fields[1].select();

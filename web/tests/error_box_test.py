@@ -5,7 +5,6 @@ import pathlib
 import shutil
 import tempfile
 
-from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 from page_testing import SETTINGS, BrowserTest, main, not_a_number
@@ -150,10 +149,7 @@ class FocusTest(BrowserTest):
                 with self.subTest(v[0]):
                     self.assertEqual(v[1:3], [0, v[3]])
         # Shift+Tab goes back the same way and selects too.
-        back = ActionChains(self.driver).key_down(Keys.SHIFT)
-        for _ in range(27):
-            back.send_keys(Keys.TAB)
-        back.key_up(Keys.SHIFT).perform()
+        self.page.chord(Keys.SHIFT, *[Keys.TAB] * 27)
         self.assertEqual(self.focus(), ['Edit36', 0, 1, 1])
 
     def test_a_click_into_a_field_does_not_select_its_text(self):

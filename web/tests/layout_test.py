@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The page against the window's designed layout: every control's box, text and look."""
 
-from page_testing import SETTINGS, STEP_BUTTONS, BrowserTest, main
+from page_testing import SETTINGS, STEP_BUTTONS, BrowserTest, main, needs
 
 # The other labels: name, caption, (left, top, width, height).
 OTHER_LABELS = [
@@ -104,13 +104,11 @@ class LayoutTest(BrowserTest):
                 self.assertEqual(control['text'], text)
 
     def test_the_caption_is_the_windows(self):
-        self.assertEqual(self.driver.title, 'Балограф')
+        self.assertEqual(self.page.title(), 'Балограф')
 
+    @needs('small_viewport')
     def test_a_small_window_scrolls_and_moves_nothing(self):
-        def metrics(width, height):
-            self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                                        {'width': width, 'height': height,
-                                         'deviceScaleFactor': 1, 'mobile': False})
+        metrics = self.page.set_viewport
         where = ('const b = document.getElementById(arguments[0]).getBoundingClientRect();'
                  'return [b.left + window.scrollX, b.top + window.scrollY, b.right - '
                  'window.innerWidth, b.bottom - window.innerHeight]')
@@ -161,21 +159,16 @@ class LookTest(BrowserTest):
             'return getComputedStyle(document.documentElement).backgroundColor'),
             'rgb(255, 255, 0)')
 
+    @needs('platform_fonts')
     def test_every_text_is_drawn_in_its_own_embedded_face(self):
-        # What Chromium really drew each text with: one font, the page's own, for every
+        # What the browser really drew each text with: one font, the page's own, for every
         # glyph (a glyph missing from a subset would come from a fallback face).
-        driver = self.driver
-        driver.execute_cdp_cmd('DOM.enable', {})
-        driver.execute_cdp_cmd('CSS.enable', {})
         # A Ukrainian count typed into a field is drawn in the fields' face too.
         self.page.run([('change', 20, 'Ґанок їжак щедрість 0,5')])
-        root = driver.execute_cdp_cmd('DOM.getDocument', {'depth': 0})['root']['nodeId']
+        controls = layout()
         faces = {}
-        for name, kind, *_ in layout():
-            node = driver.execute_cdp_cmd('DOM.querySelector',
-                                          {'nodeId': root, 'selector': f'#{name}'})['nodeId']
-            fonts = driver.execute_cdp_cmd('CSS.getPlatformFontsForNode',
-                                           {'nodeId': node})['fonts']
+        for (name, kind, *_), fonts in zip(controls,
+                                           self.page.platform_fonts([c[0] for c in controls])):
             with self.subTest(name):
                 self.assertEqual(len(fonts), 1, fonts)
                 self.assertTrue(fonts[0]['isCustomFont'], fonts)
@@ -185,33 +178,27 @@ class LookTest(BrowserTest):
         self.assertEqual(len(set.union(*faces.values())), 3, faces)
 
     def test_the_colours_reach_the_pixels(self):
-        png = self.driver.get_screenshot_as_base64()
+        png = self.page.screenshot()
         # The browser decodes its own screenshot, in a tab of its own (the page's policy
         # allows no images).
-        page = self.driver.current_window_handle
-        self.driver.switch_to.new_window('tab')
-        try:
-            pixels = self.driver.execute_async_script('''
-                const [png, points, done] = arguments;
-                const image = new Image();
-                image.onload = () => {
-                    const canvas = document.createElement('canvas');
-                    canvas.width = image.width; canvas.height = image.height;
-                    const context = canvas.getContext('2d');
-                    context.drawImage(image, 0, 0);
-                    done(points.map(([x, y]) =>
-                        Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3))));
-                };
-                image.src = 'data:image/png;base64,' + png;''', png, [
-                [4, 4], [600, 460], [700, 700],  # the yellow background, beyond the controls too
-                [164, 42],  # Edit1, right of its text
-                [274, 330],  # Edit33, a clNone field
-                [270, 210],  # Edit37
-                [300, 190],  # between the rows: yellow
-            ])
-        finally:
-            self.driver.close()
-            self.driver.switch_to.window(page)
+        pixels = self.page.in_new_tab('''
+            const [png, points, done] = arguments;
+            const image = new Image();
+            image.onload = () => {
+                const canvas = document.createElement('canvas');
+                canvas.width = image.width; canvas.height = image.height;
+                const context = canvas.getContext('2d');
+                context.drawImage(image, 0, 0);
+                done(points.map(([x, y]) =>
+                    Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3))));
+            };
+            image.src = 'data:image/png;base64,' + png;''', png, [
+            [4, 4], [600, 460], [700, 700],  # the yellow background, beyond the controls too
+            [164, 42],  # Edit1, right of its text
+            [274, 330],  # Edit33, a clNone field
+            [270, 210],  # Edit37
+            [300, 190],  # between the rows: yellow
+        ])
         yellow, black = [255, 255, 0], [0, 0, 0]
         self.assertEqual(pixels, [yellow, yellow, yellow, black, black, black, yellow])
 

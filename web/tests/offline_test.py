@@ -7,7 +7,7 @@ import pathlib
 import threading
 
 from page_testing import (EXAMPLE_COUNTS, EXAMPLE_RESULTS, SETTINGS, BrowserTest, main,
-                          not_a_number, page_url)
+                          needs, not_a_number, page_url)
 
 # Installed before the page's own scripts: a record of every policy violation.
 _WATCH = '''
@@ -25,12 +25,13 @@ const done = arguments[0];
 }))().then(done, (error) => done(String(error)));'''
 
 
+@needs('preload')
 class OfflineTest(BrowserTest):
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': _WATCH})
+        cls.page.add_preload(_WATCH)
 
     def use_the_page(self):
         """The counts of the worked example, Compute, a box, a step and Reset."""
@@ -39,6 +40,7 @@ class OfflineTest(BrowserTest):
                   ('change', 4, '2'), ('press', 26, None)]
         return self.page.run(steps)
 
+    @needs('network_log')
     def test_nothing_is_fetched_and_nothing_breaks_the_policy(self):
         self.page.network_requests()  # what the browser did before this page
         self.page.open()
@@ -53,9 +55,10 @@ class OfflineTest(BrowserTest):
                     if url != page_url() and not url.startswith('data:')]
         self.assertEqual(requests, [])
 
+    @needs('network_log')
     def test_the_policy_lets_no_other_script_or_request_through(self):
         self.severe_expected = True  # the refusals are logged
-        outcome = self.driver.execute_async_script('''
+        outcome = self.page.js_async('''
             const done = arguments[0];
             const script = document.createElement('script');
             script.textContent = 'window.balohrafInjected = true;';
@@ -75,13 +78,13 @@ class OfflineTest(BrowserTest):
         self.use_the_page()
         self.page.run([('change', 7, '5'), ('change', 30, '1.00')])
         stored = {'local': 0, 'session': 0, 'cookies': '', 'databases': 0, 'caches': 0}
-        self.assertEqual(self.driver.execute_async_script(_STORED), stored)
+        self.assertEqual(self.page.js_async(_STORED), stored)
         self.page.open()
         state = self.page.state()
         self.assertEqual(state['texts'], ['0'] * 37)
         self.assertEqual(state['red'], [False] * 12)
         self.assertTrue(state['computeEnabled'])
-        self.assertEqual(self.driver.execute_async_script(_STORED), stored)
+        self.assertEqual(self.page.js_async(_STORED), stored)
 
     def test_a_static_server_serves_it_as_it_is(self):
         folder = pathlib.Path(SETTINGS.page).resolve().parent

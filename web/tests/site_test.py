@@ -215,9 +215,12 @@ def policy(page):
 
 class SiteTest(BrowserTest):
 
+    # DevTools alone tells installability, the manifest read and the network's conditions:
+    # the class runs in Chromium.
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        cls.driver = cls.page.driver
         cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': _WATCH})
 
     def setUp(self):

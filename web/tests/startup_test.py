@@ -3,7 +3,7 @@
 start-up that fails, which the page says in plain words instead of sitting there dead."""
 import json
 
-from page_testing import EXAMPLE_COUNTS, EXAMPLE_RESULTS, BrowserTest, main, page_url
+from page_testing import EXAMPLE_COUNTS, EXAMPLE_RESULTS, BrowserTest, main, needs, page_url
 
 # Before the page's own scripts: the browser reports `language` as navigator.language (and
 # navigator.languages to match; undefined stands for a browser that reports none).
@@ -45,21 +45,20 @@ FAILURE = 'Сторінка не змогла запуститися: '
 class BrowserScripts:
     """Scripts that run in each new document before the page's own, until removed."""
 
-    def __init__(self, driver):
-        self.driver = driver
+    def __init__(self, page):
+        self.page = page
         self.added = []
 
     def add(self, source):
-        self.added.append(self.driver.execute_cdp_cmd(
-            'Page.addScriptToEvaluateOnNewDocument', {'source': source})['identifier'])
+        self.added.append(self.page.add_preload(source))
 
     def remove_all(self):
-        for identifier in self.added:
-            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
-                                        {'identifier': identifier})
+        for handle in self.added:
+            self.page.remove_preload(handle)
         self.added = []
 
 
+@needs('preload')
 class LanguageTest(BrowserTest):
     """A browser in Ukrainian underneath, its Intl's default locale too, so that a fall-back
     to the browser's own locale (a comma) shows: the separator comes from navigator.language
@@ -69,11 +68,11 @@ class LanguageTest(BrowserTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver.execute_cdp_cmd('Emulation.setLocaleOverride', {'locale': 'uk-UA'})
+        cls.page.set_locale('uk-UA')
 
     def setUp(self):
         super().setUp()
-        self.scripts = BrowserScripts(self.driver)
+        self.scripts = BrowserScripts(self.page)
 
     def tearDown(self):
         self.scripts.remove_all()
@@ -107,11 +106,12 @@ class LanguageTest(BrowserTest):
                 self.assertEqual(self.page.js(_NOTICES), [])
 
 
+@needs('preload')
 class StartupFailureTest(BrowserTest):
 
     def setUp(self):
         # Each case loads the page itself, with its fault in place.
-        self.scripts = BrowserScripts(self.driver)
+        self.scripts = BrowserScripts(self.page)
         self.severe_expected = True  # the failure is logged for whoever opens the console
 
     def tearDown(self):
@@ -142,8 +142,8 @@ class StartupFailureTest(BrowserTest):
                 self.scripts.remove_all()
                 self.scripts.add(_UNHANDLED)
                 self.scripts.add(fault)
-                self.driver.get(page_url())
-                self.assertEqual(self.driver.execute_async_script(_FAILED), [])
+                self.page.goto(page_url())
+                self.assertEqual(self.page.js_async(_FAILED), [])
                 notices = self.page.js(_NOTICES)
                 self.assertEqual(len(notices), 1, notices)
                 notice = notices[0]
@@ -153,7 +153,7 @@ class StartupFailureTest(BrowserTest):
                 self.assertEqual(notice['elements'], 0)
                 self.assertEqual(notice['parent'], 'BODY')
                 self.assertTrue(notice['inView'], notice)
-                element = self.driver.find_element('css selector', '[role=alert]')
+                element = self.page.find('[role=alert]')
                 self.assertTrue(element.is_displayed())
                 self.assertEqual(element.aria_role, 'alert')
                 self.assertFalse(self.page.js('return document.getElementById("errorBox").open'))
