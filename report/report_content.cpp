@@ -99,6 +99,13 @@ std::string ReportFigures::Number(double value) const {
     return Utf16ToUtf8(numbers_.WriteGeneral(value));
 }
 
+std::size_t KeptHeadingLineLength(std::u16string_view line) {
+    if (line.size() <= kLongestKeptHeadingLine) return line.size();
+    const char16_t last = line[kLongestKeptHeadingLine - 1];
+    const bool highSurrogate = last >= 0xD800 && last <= 0xDBFF;
+    return kLongestKeptHeadingLine - (highSurrogate ? 1 : 0);
+}
+
 std::string SimplifiedLine(std::string_view line) {
     std::u16string simplified;
     bool space = false;

@@ -47,6 +47,14 @@ struct ReportHeadingLines {
     std::string school, group, subject, date, teacher; // group: the class, "7-А"
 };
 
+// A heading line the program keeps for the next report is at most this many UTF-16 units:
+// longer than any heading can show, and short enough that what is kept is always read back.
+inline constexpr std::size_t kLongestKeptHeadingLine = 300;
+
+// The length a kept heading line is cut to, when it is read and when it is kept: at most
+// kLongestKeptHeadingLine units, a character never split in two.
+std::size_t KeptHeadingLineLength(std::u16string_view line);
+
 struct Rgb {
     std::uint8_t red, green, blue;
 

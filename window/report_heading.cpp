@@ -24,11 +24,10 @@ constexpr const char* kKeys[] = {"heading/school", "heading/class", "heading/sub
 // What the program keeps is four short lines, a few hundred bytes. A file far larger is not
 // one it wrote (a corrupted disk, a file planted or edited by hand): QSettings would read it
 // whole, at several times its size in memory, for a heading of millions of characters. A line
-// longer than any heading can show is cut to this, when read and when kept, so that what the
-// program writes it always reads back: four such lines, even written as escapes, are far
-// below the file's limit.
+// longer than any heading can show is cut (KeptHeadingLineLength), when read and when kept, so
+// that what the program writes it always reads back: four such lines, even written as
+// escapes, are far below the file's limit.
 constexpr qint64 kLargestKeptFile = 64 * 1024;
-constexpr qsizetype kLongestKeptLine = 300;
 
 QString* LineOf(ReportHeading& heading, int line) {
     QString* lines[] = {&heading.school, &heading.group, &heading.subject, &heading.date,
@@ -36,12 +35,11 @@ QString* LineOf(ReportHeading& heading, int line) {
     return lines[line];
 }
 
+// The report model's cut, which the page keeps its lines by as well.
 QString Cut(QString line) {
-    if (line.size() > kLongestKeptLine) {
-        qsizetype end = kLongestKeptLine;
-        if (line[end - 1].isHighSurrogate()) --end; // a character is never split in two
-        line.truncate(end);
-    }
+    line.truncate(qsizetype(KeptHeadingLineLength(
+        std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()),
+                            std::size_t(line.size())))));
     return line;
 }
 

@@ -236,6 +236,25 @@ TEST(ReportContent, TheHeadingKeepsTheFilledInLinesWithTheirWhiteSpaceRunTogethe
     }
 }
 
+TEST(ReportContent, AKeptHeadingLineIsCutWithoutSplittingACharacter) {
+    const std::u16string limit(kLongestKeptHeadingLine, u'ї');
+    const struct {
+        std::u16string line;
+        std::size_t kept;
+    } cases[] = {
+        {u"", 0},
+        {u"7-А", 3},
+        {limit, kLongestKeptHeadingLine},
+        {limit + u"ї", kLongestKeptHeadingLine},
+        // A character beyond the first plane across the limit goes whole.
+        {limit.substr(1) + u"𝔸", kLongestKeptHeadingLine - 1},
+        {limit.substr(2) + u"𝔸ї", kLongestKeptHeadingLine},
+        {limit.substr(2) + u"𝔸𝔹", kLongestKeptHeadingLine},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeptHeadingLineLength(c.line), c.kept) << c.line.size();
+}
+
 TEST(ReportContent, CountsComputeCannotTakeMakeNoReport) {
     EXPECT_THROW(ReportFigures(GradeCount{}, NumberText()), ArithmeticError);
 }
