@@ -10,8 +10,13 @@ The faces, sizes and colours are the window's own, from its look file; the page'
 adds only what the page alone has.
 
     make_page.py --ui Unit1.ui --look look.json --model form_model.h --template page.html
-                 --style page.css --script page.js --module module.js --version 1.0.0
+                 --style page.css --script page.js --report-script report_page.js
+                 --report-texts report_content.cpp --module module.js --version 1.0.0
                  --licence FILE... [--site] -o balohraf.html
+
+The report's page is drawn in Noto Sans, as on the desktop: its regular face embedded for the
+report alone, its bold face the window's own heavy one, each subset to the report's texts and
+what may be typed into its heading.
 """
 import argparse
 import base64
@@ -41,6 +46,9 @@ SCRIPT = Face('Balohraf Script',
 NARROW = Face('Balohraf Narrow',
               '/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf', 'normal',
               400, 'sans-serif', True)
+# The report's regular text; its bold text is in HEAVY, the same family's bold face.
+REPORT = Face('Balohraf Report', '/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf', 'normal',
+              400, 'sans-serif', False)
 # The stand-in for each of the window's faces. As in the window, the fields and the step buttons
 # share the narrow one.
 STAND_INS = {'Arial Black': HEAVY, 'Monotype Corsiva': SCRIPT, 'MS Sans Serif': NARROW,
@@ -57,6 +65,18 @@ ALIGNMENT = {
 # What may be typed into a field: ASCII and the Cyrillic alphabets; anything else falls back to
 # the browser's own faces.
 TYPED = ''.join(map(chr, range(0x20, 0x7F))) + ''.join(map(chr, range(0x400, 0x460))) + 'Ґґ'
+
+# What a heading line may hold besides: the signs a school's name, a class or a teacher's name
+# are written with; and the ellipsis a line too long for its place ends in.
+HEADING = '№«»„“”‘’ʼ—–…'
+
+
+def report_texts(path):
+    """Every character the report's own texts hold: those of the report model's string
+    literals."""
+    source = pathlib.Path(path).read_text()
+    return ''.join(sorted({c for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
+                           for c in literal}))
 
 
 # What the site's index adds to the page: the manifest's link (and the tab's icon, which the
@@ -251,9 +271,10 @@ def csp_hash(text):
 def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
-    for option in ('ui', 'look', 'model', 'template', 'style', 'script', 'module', 'version',
-                   'output'):
-        parser.add_argument('-o' if option == 'output' else f'--{option}', dest=option,
+    for option in ('ui', 'look', 'model', 'template', 'style', 'script', 'report-script',
+                   'report-texts', 'module', 'version', 'output'):
+        parser.add_argument('-o' if option == 'output' else f'--{option}',
+                            dest=option.replace('-', '_'),
                             required=True)
     parser.add_argument('--licence', action='append', default=[])
     parser.add_argument('--site', action='store_true')
@@ -271,20 +292,24 @@ def main():
         face = STAND_INS[look['looks'].get(looks[name], look['client'])['face']]
         texts[face] = (texts.get(face, '') + control['text']
                        + (TYPED if control['kind'] == 'QLineEdit' else ''))
+    report = TYPED + HEADING + report_texts(args.report_texts)
+    texts[REPORT] = report
+    texts[HEAVY] = texts.get(HEAVY, '') + report
     faces = [font_face(face, subset_face(face, text)) for face, text in texts.items()]
     # The window's look first: the page's own rules refine it.
     style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(),
                                place_rules(controls)])
     module = pathlib.Path(args.module).read_text()
     script = pathlib.Path(args.script).read_text()
-    for name, text in (('module', module), ('script', script)):
+    report_script = pathlib.Path(args.report_script).read_text()
+    for name, text in (('module', module), ('script', script), ('report script', report_script)):
         if '</script' in text.lower():
             sys.exit(f'make_page: the {name} cannot be inlined: it holds "</script"')
     licences = html.escape('\n\n\n'.join(pathlib.Path(p).read_text().strip()
                                           for p in args.licence))
 
     page = pathlib.Path(args.template).read_text()
-    scripts = [csp_hash(module), csp_hash(script)]
+    scripts = [csp_hash(module), csp_hash(report_script), csp_hash(script)]
     site = []
     if args.site:
         registration = SITE_REGISTRATION.read_text()
@@ -312,7 +337,7 @@ def main():
                                                 for n, c in controls)),
                        ('@ROLES@', script_roles(roles)),
                        ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
-                       ('@SCRIPT@', script)):
+                       ('@REPORT_SCRIPT@', report_script), ('@SCRIPT@', script)):
         page = page.replace(key, value)
     pathlib.Path(args.output).write_text(page)
 

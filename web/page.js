@@ -98,8 +98,9 @@
     const call = (name, ...args) =>
         model.ccall(name, null, args.map(() => 'number'), args, {async: true});
 
-    model = await BalohrafModule({view});
+    model = await BalohrafModule({view, measure: balohrafReport.measure});
     window.balohrafIdle = () => queue; // lets a test or a benchmark wait for the model
+    balohrafReport.start(model, put, schedule);
 
     model._balohraf_use_separator(put(separatorSetting(navigator.language)));
     // The installed site names its page, whose address may be its folder's alone.

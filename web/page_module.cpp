@@ -2,15 +2,22 @@
 // hands in what the user does through the exported functions; the model's writes, colours,
 // Compute state and errors go out through the imported ones. An error box waits for its OK
 // (Asyncify suspends the model there), so a Reset goes on after each box as on the desktop.
+// The report is the report model's page, laid out with the page's faces as the script
+// measures them and handed to the script as a list of items to draw.
 #include "application_title.h"
 #include "form_model.h"
+#include "report_layout.h"
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // The page's script: the view.
 // clang-format off
@@ -33,6 +40,15 @@ EM_JS(std::size_t, balohraf_lower_case, (char16_t* text, std::size_t length, std
     const lower = UTF16ToString(text, length * 2).toLowerCase();
     stringToUTF16(lower, text, room * 2 + 2);
     return Math.min(lower.length, room);
+});
+// The report's measure of the page's faces, in points; weight as CSS numbers it.
+EM_JS(double, balohraf_text_width, (const char* text, std::size_t length, double points,
+                                    int weight), {
+    return Module.measure.width(UTF8ToString(text, length), points, weight);
+});
+EM_JS(double, balohraf_wrapped_height, (const char* text, std::size_t length, double points,
+                                        int weight, double width), {
+    return Module.measure.wrappedHeight(UTF8ToString(text, length), points, weight, width);
 });
 // clang-format on
 
@@ -61,6 +77,159 @@ PageView view;
 FormModel model(view);
 // Where the script writes the text it hands in.
 std::u16string incoming;
+
+// --- The report -------------------------------------------------------------------------
+
+int CssWeight(FontWeight weight) {
+    return weight == FontWeight::Bold ? 700 : weight == FontWeight::DemiBold ? 600 : 400;
+}
+
+class PageMeasure final : public TextMeasure {
+public:
+    double Width(std::string_view text, const PageFont& font) const override {
+        return balohraf_text_width(text.data(), text.size(), font.points, CssWeight(font.weight));
+    }
+    double WrappedHeight(std::string_view text, const PageFont& font,
+                         const PageBox& box) const override {
+        return balohraf_wrapped_height(text.data(), text.size(), font.points,
+                                       CssWeight(font.weight), box.width);
+    }
+};
+
+// The figures of the report being made, from the counts as Compute reads them, and the
+// heading's lines the script hands in.
+std::optional<ReportFigures> figures;
+std::array<std::string, 5> headingLines;
+std::string laidOut;
+
+// The items as JSON: texts, rectangles and lines, with colours as "#rrggbb".
+class Json {
+public:
+    void Number(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", value);
+        out_ += text;
+    }
+    void String(std::string_view text) {
+        out_ += '"';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out_ += '\\';
+                out_ += c;
+            } else if (byte < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+                out_ += escape;
+            } else {
+                out_ += c;
+            }
+        }
+        out_ += '"';
+    }
+    void Colour(Rgb colour) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+        String(text);
+    }
+    void Key(std::string_view key) {
+        if (out_.back() != '{' && out_.back() != '[') out_ += ',';
+        String(key);
+        out_ += ':';
+    }
+    void Box(const PageBox& box) {
+        out_ += '[';
+        Number(box.x);
+        out_ += ',';
+        Number(box.y);
+        out_ += ',';
+        Number(box.width);
+        out_ += ',';
+        Number(box.height);
+        out_ += ']';
+    }
+    std::string& Out() { return out_; }
+
+private:
+    std::string out_;
+};
+
+std::string ItemsJson(std::string_view title, const std::vector<PageItem>& items) {
+    static constexpr const char* kHorizontal[] = {"left", "centre", "right"};
+    static constexpr const char* kVertical[] = {"top", "centre", "bottom"};
+    static constexpr const char* kFit[] = {"shrink", "elide", "wrap"};
+    Json json;
+    std::string& out = json.Out();
+    out += '{';
+    json.Key("width");
+    json.Number(kReportPageWidth);
+    json.Key("height");
+    json.Number(kReportPageHeight);
+    json.Key("title");
+    json.String(title);
+    json.Key("items");
+    out += '[';
+    for (const PageItem& item : items) {
+        if (out.back() != '[') out += ',';
+        out += '{';
+        if (const auto* text = std::get_if<PageText>(&item)) {
+            json.Key("kind");
+            json.String("text");
+            json.Key("box");
+            json.Box(text->box);
+            json.Key("horizontal");
+            json.String(kHorizontal[static_cast<int>(text->horizontal)]);
+            json.Key("vertical");
+            json.String(kVertical[static_cast<int>(text->vertical)]);
+            json.Key("text");
+            json.String(text->text);
+            json.Key("points");
+            json.Number(text->font.points);
+            json.Key("weight");
+            json.Number(CssWeight(text->font.weight));
+            json.Key("colour");
+            json.Colour(text->colour);
+            json.Key("fit");
+            json.String(kFit[static_cast<int>(text->fit)]);
+        } else if (const auto* rect = std::get_if<PageRect>(&item)) {
+            json.Key("kind");
+            json.String("rect");
+            json.Key("box");
+            json.Box(rect->box);
+            json.Key("fill");
+            json.Colour(rect->fill);
+            if (rect->outline) {
+                json.Key("outline");
+                json.Colour(*rect->outline);
+                json.Key("outlineWidth");
+                json.Number(rect->outlineWidth);
+            }
+        } else {
+            const auto& line = std::get<PageLine>(item);
+            json.Key("kind");
+            json.String("line");
+            json.Key("from");
+            out += '[';
+            json.Number(line.x1);
+            out += ',';
+            json.Number(line.y1);
+            out += ']';
+            json.Key("to");
+            out += '[';
+            json.Number(line.x2);
+            out += ',';
+            json.Number(line.y2);
+            out += ']';
+            json.Key("colour");
+            json.Colour(line.colour);
+            json.Key("width");
+            json.Number(line.width);
+        }
+        out += '}';
+    }
+    out += "]}";
+    return std::move(out);
+}
 
 } // namespace
 } // namespace balohraf
@@ -115,6 +284,41 @@ EMSCRIPTEN_KEEPALIVE std::size_t balohraf_application_title(std::size_t length) 
     incoming.assign(title);
     incoming.push_back(u'\0');
     return title.size();
+}
+
+// The report's figures from the counts, read as Compute reads them: 1 once they are ready for
+// a report, 0 when there is none. Offered exactly when Compute is, as on the desktop; a count
+// Compute cannot take shows Compute's error (the call may suspend there) and makes none.
+EMSCRIPTEN_KEEPALIVE int balohraf_report_figures() {
+    figures.reset();
+    if (!model.ComputeEnabled()) return 0;
+    try {
+        figures.emplace(model.ReadCounts(), model.Numbers());
+    } catch (...) {
+        ReportCurrentError([](std::u16string_view message) { view.ShowError(message); });
+    }
+    return figures ? 1 : 0;
+}
+
+// Heading line n (school, class, subject, date, teacher) of the report, from the buffer.
+EMSCRIPTEN_KEEPALIVE void balohraf_heading_line(int line, std::size_t length) {
+    headingLines.at(std::size_t(line)) = Utf16ToUtf8(std::u16string_view(incoming.data(), length));
+}
+
+// The length the buffer's heading line is kept at between reports.
+EMSCRIPTEN_KEEPALIVE std::size_t balohraf_kept_line_length(std::size_t length) {
+    return KeptHeadingLineLength(std::u16string_view(incoming.data(), length));
+}
+
+// The report's page for the figures and the heading handed in, as JSON (UTF-8, terminated),
+// valid until the next call: {width, height, title, items}.
+EMSCRIPTEN_KEEPALIVE const char* balohraf_lay_out_report() {
+    if (!figures) return nullptr;
+    const ReportHeadingLines heading{headingLines[0], headingLines[1], headingLines[2],
+                                     headingLines[3], headingLines[4]};
+    const ReportContent content = DescribeReport(*figures, heading, BALOHRAF_PAGE_VERSION);
+    laidOut = ItemsJson(content.title, LayOutReport(content, PageMeasure()));
+    return laidOut.c_str();
 }
 
 } // extern "C"
