@@ -12,7 +12,8 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,13 +103,24 @@ std::optional<ReportFigures> figures;
 std::array<std::string, 5> headingLines;
 std::string laidOut;
 
-// The items as JSON: texts, rectangles and lines, with colours as "#rrggbb".
+// The items as JSON: texts, rectangles and lines, with colours as "#rrggbb". Numbers are
+// written to a thousandth of a point, by hand: the C library's printf would weigh more than
+// the rest of the report together.
 class Json {
 public:
     void Number(double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.10g", value);
-        out_ += text;
+        long long thousandths = std::llround(value * 1000);
+        if (thousandths < 0) {
+            out_ += '-';
+            thousandths = -thousandths;
+        }
+        out_ += std::to_string(thousandths / 1000);
+        const int fraction = int(thousandths % 1000);
+        if (fraction) {
+            out_ += '.';
+            for (int unit = 100; unit && fraction % (unit * 10); unit /= 10)
+                out_ += char('0' + fraction / unit % 10);
+        }
     }
     void String(std::string_view text) {
         out_ += '"';
@@ -118,9 +130,8 @@ public:
                 out_ += '\\';
                 out_ += c;
             } else if (byte < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-                out_ += escape;
+                out_ += "\\u00";
+                Hex(byte);
             } else {
                 out_ += c;
             }
@@ -128,9 +139,10 @@ public:
         out_ += '"';
     }
     void Colour(Rgb colour) {
-        char text[8];
-        std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
-        String(text);
+        out_ += "\"#";
+        for (const std::uint8_t part : {colour.red, colour.green, colour.blue})
+            Hex(part);
+        out_ += '"';
     }
     void Key(std::string_view key) {
         if (out_.back() != '{' && out_.back() != '[') out_ += ',';
@@ -151,6 +163,11 @@ public:
     std::string& Out() { return out_; }
 
 private:
+    void Hex(std::uint8_t byte) {
+        out_ += "0123456789abcdef"[byte >> 4];
+        out_ += "0123456789abcdef"[byte & 15];
+    }
+
     std::string out_;
 };
 
