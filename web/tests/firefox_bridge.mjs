@@ -158,6 +158,15 @@ const commands = {
         }
         return result.result.result.value.map((v) => v.value);
     },
+    // The page printed to a PDF, base64, on the paper its @page rule asks for, as Firefox's
+    // "Save to PDF" does.
+    async print() {
+        await page.evaluate(() => document.fonts.ready);
+        const printed = await bidi.send('browsingContext.print', {
+            context: context(), shrinkToFit: false,
+        });
+        return printed.result.data;
+    },
     async log() { const out = severe; severe = []; return out; },
     async requests() { const out = requests; requests = []; return out; },
     async quit() { await browser.close(); process.exit(0); },

@@ -2,7 +2,8 @@
 and the page as a user meets it (fields, buttons, the error box).
 
     chromium  Debian's Chromium, headless, through ChromeDriver (Selenium), with the DevTools
-              protocol for input, the viewport, scripts before the page's own and the logs
+              protocol for input, the viewport, scripts before the page's own, the logs and
+              printing
     firefox   Firefox ESR, headless, over WebDriver BiDi: puppeteer-core in a Node.js process
               of its own (firefox_bridge.mjs), spoken to in JSON lines
     webkit    WebKitGTK's MiniBrowser through WebKitWebDriver (Selenium), in an Xvfb server
@@ -50,6 +51,7 @@ SETTINGS = argparse.Namespace(page=None, version=None, engine=None, chromium=Non
 CANNOT = {
     'firefox': {
         'platform_fonts': 'which font drew each glyph is told by the DevTools protocol alone',
+        'print_media': 'the print media type is emulated by the DevTools protocol alone',
     },
     'webkit': {
         'platform_fonts': 'which font drew each glyph is told by the DevTools protocol alone',
@@ -57,6 +59,8 @@ CANNOT = {
                    "page's own",
         'network_log': "WebKitGTK's WebDriver reports no network requests",
         'small_viewport': "MiniBrowser's window is never narrower than its toolbar (447 px)",
+        'print': "WebKitGTK's WebDriver (classic, no BiDi) has no command that prints",
+        'print_media': 'the print media type is emulated by the DevTools protocol alone',
     },
 }
 
@@ -258,6 +262,15 @@ class PageSession:
         [{'postScriptName', 'isCustomFont', ...}]."""
         raise NotImplementedError
 
+    def print_pdf(self):
+        """The page printed to a file as the browser prints it, on the paper its style asks
+        for: a PDF, base64."""
+        raise NotImplementedError
+
+    def emulate_print_media(self, on):
+        """The page's style as in print (on) or on the screen again."""
+        raise NotImplementedError
+
     def quit(self):
         raise NotImplementedError
 
@@ -450,6 +463,12 @@ class ChromiumSession(SeleniumSession):
             fonts.append(self.cdp('CSS.getPlatformFontsForNode',
                                   {'nodeId': node['nodeId']})['fonts'])
         return fonts
+
+    def print_pdf(self):
+        return self.cdp('Page.printToPDF', {'preferCSSPageSize': True})['data']
+
+    def emulate_print_media(self, on):
+        self.cdp('Emulation.setEmulatedMedia', {'media': 'print' if on else ''})
 
     def quit(self):
         self.driver.quit()
@@ -670,6 +689,9 @@ class FirefoxSession(PageSession):
 
     def network_requests(self):
         return self.bridge('requests')
+
+    def print_pdf(self):
+        return self.bridge('print')
 
     def quit(self):
         try:
