@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The page on its own: it asks the network for nothing, breaks none of its own policy, keeps
-nothing between visits, and works the same served by a static web server."""
+nothing between visits but the report heading's lines once they are filled in, and works the
+same served by a static web server."""
 import functools
+import json
 import http.server
 import pathlib
 import threading
@@ -23,6 +25,24 @@ const done = arguments[0];
     databases: (await indexedDB.databases()).length,
     caches: 'caches' in window ? (await caches.keys()).length : 0,
 }))().then(done, (error) => done(String(error)));'''
+
+
+# The report printed with a heading of these lines, OK pressed and the browser's print dialog
+# left out; whether it printed.
+_PRINT = '''
+const [lines, done] = arguments;
+window.print = () => {};
+const box = document.getElementById('headingBox');
+const fields = ['headingSchool', 'headingClass', 'headingSubject', 'headingDate',
+                'headingTeacher'];
+const watch = new MutationObserver(() => {
+    if (!box.open) return;
+    watch.disconnect();
+    fields.forEach((id, n) => { document.getElementById(id).value = lines[n]; });
+    document.getElementById('headingOk').click();
+});
+watch.observe(box, {attributes: true, attributeFilter: ['open']});
+balohrafReport.print().then(done, (error) => done(String(error)));'''
 
 
 @needs('preload')
@@ -74,10 +94,15 @@ class OfflineTest(BrowserTest):
                                    'violations': ['script-src-elem', 'connect-src']})
         self.assertFalse(any('example.invalid' in url for url in self.page.network_requests()))
 
-    def test_nothing_is_kept_between_visits(self):
+    def test_nothing_is_kept_between_visits_but_the_headings_lines(self):
+        self.page.js('localStorage.clear()')
         self.use_the_page()
         self.page.run([('change', 7, '5'), ('change', 30, '1.00')])
         stored = {'local': 0, 'session': 0, 'cookies': '', 'databases': 0, 'caches': 0}
+        self.assertEqual(self.page.js_async(_STORED), stored)
+        # A report's heading left empty keeps nothing either.
+        self.page.run([('change', 1, '1')])
+        self.assertTrue(self.page.js_async(_PRINT, ['', ' ', '', '', '']))
         self.assertEqual(self.page.js_async(_STORED), stored)
         self.page.open()
         state = self.page.state()
@@ -85,6 +110,18 @@ class OfflineTest(BrowserTest):
         self.assertEqual(state['red'], [False] * 12)
         self.assertTrue(state['computeEnabled'])
         self.assertEqual(self.page.js_async(_STORED), stored)
+        # Its lines filled in are kept, but the date, under one key of the page's storage.
+        self.page.run([('change', 1, '1')])
+        lines = ['Ліцей № 3', '7-А', 'Математика', '12.03.2026', 'О. П. Коваленко']
+        self.assertTrue(self.page.js_async(_PRINT, lines))
+        self.page.open()
+        self.assertEqual(self.page.js_async(_STORED), dict(stored, local=1))
+        self.assertEqual(json.loads(self.page.js('return localStorage.getItem(arguments[0])',
+                                                 'balohraf.heading')),
+                         {'school': lines[0], 'class': lines[1], 'subject': lines[2],
+                          'teacher': lines[4]})
+        self.assertEqual(self.page.state()['texts'], ['0'] * 37)
+        self.page.js('localStorage.clear()')
 
     def test_a_static_server_serves_it_as_it_is(self):
         folder = pathlib.Path(SETTINGS.page).resolve().parent
