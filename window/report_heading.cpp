@@ -37,9 +37,8 @@ QString* LineOf(ReportHeading& heading, int line) {
 
 // The report model's cut, which the page keeps its lines by as well.
 QString Cut(QString line) {
-    line.truncate(qsizetype(KeptHeadingLineLength(
-        std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()),
-                            std::size_t(line.size())))));
+    line.truncate(qsizetype(KeptHeadingLineLength(std::u16string_view(
+        reinterpret_cast<const char16_t*>(line.utf16()), std::size_t(line.size())))));
     return line;
 }
 
