@@ -121,6 +121,24 @@ const balohrafReport = (() => {
         })];
     };
 
+    // While the report prints, the document is titled as the desktop's PDF is (the browser
+    // names and titles its PDF after the document), then given its own title back. Printing
+    // from the browser's menu prints the last report drawn, so it is titled the same.
+    let reportTitle = null;
+    let ownTitle = null;
+    const titleForPrint = () => {
+        if (reportTitle === null || ownTitle !== null) return;
+        ownTitle = document.title;
+        document.title = reportTitle;
+    };
+    const titleBack = () => {
+        if (ownTitle === null) return;
+        document.title = ownTitle;
+        ownTitle = null;
+    };
+    window.addEventListener('beforeprint', titleForPrint);
+    window.addEventListener('afterprint', titleBack);
+
     const render = (page) => {
         const svg = element('svg', {
             viewBox: `0 0 ${page.width} ${page.height}`, role: 'img', 'aria-label': page.title,
@@ -129,6 +147,7 @@ const balohrafReport = (() => {
                                     fill: '#ffffff'}));
         for (const item of page.items) svg.append(...draw(item));
         document.getElementById('report').replaceChildren(svg);
+        reportTitle = page.title;
     };
 
     // --- The heading ---------------------------------------------------------------------
@@ -231,7 +250,12 @@ const balohrafReport = (() => {
             await facesLoaded();
             heading.forEach((line, n) => module._balohraf_heading_line(n, put(line)));
             render(JSON.parse(module.UTF8ToString(module._balohraf_lay_out_report())));
-            window.print();
+            titleForPrint();
+            try {
+                window.print();
+            } finally {
+                titleBack();
+            }
             resolve(true);
         } catch (error) {
             reject(error);

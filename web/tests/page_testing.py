@@ -52,6 +52,8 @@ CANNOT = {
     'firefox': {
         'platform_fonts': 'which font drew each glyph is told by the DevTools protocol alone',
         'print_media': 'the print media type is emulated by the DevTools protocol alone',
+        'pdf_title': "Firefox's printed PDF carries no document title (the title names only "
+                     "the file its own print dialog saves)",
     },
     'webkit': {
         'platform_fonts': 'which font drew each glyph is told by the DevTools protocol alone',
@@ -502,7 +504,7 @@ class WebKitElement(WebElement):
 class WebKitSession(SeleniumSession):
     """WebKitGTK's MiniBrowser in an Xvfb server of its own, its language from LANG."""
 
-    LOCALES = {'en-US': 'en_US.UTF-8', 'uk': 'uk_UA.UTF-8'}
+    LOCALES = {'en-US': 'en_US.UTF-8', 'uk': 'uk_UA.UTF-8', 'uk-UA': 'uk_UA.UTF-8'}
 
     def __init__(self, language):
         read, write = os.pipe()

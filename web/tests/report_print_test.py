@@ -55,6 +55,13 @@ def text_lines(pdf):
     return [line.split() for line in text.split('\n')]
 
 
+def pdf_title(pdf):
+    """The document's title, as pdfinfo reads it from the PDF's information."""
+    info = run_tool(TOOLS.pdfinfo, '-enc', 'UTF-8', str(pdf)).decode()
+    match = re.search(r'^Title:\s*(.*)$', info, re.M)
+    return match.group(1).strip() if match else ''
+
+
 def has_row(lines, row):
     return any(line[:len(row)] == row for line in lines)
 
@@ -105,7 +112,8 @@ class ReportPage(BrowserTest):
 
     def setUp(self):
         super().setUp()
-        self.page.js('window.balohrafPrinted = 0; window.print = () => { ++window.balohrafPrinted; };'
+        self.page.js('window.balohrafPrinted = 0; window.print = () => {'
+                     ' ++window.balohrafPrinted; window.balohrafPrintTitle = document.title; };'
                      'localStorage.clear();')
         self.files = tempfile.TemporaryDirectory(prefix='balohraf-report-')
         self.addCleanup(self.files.cleanup)
@@ -160,6 +168,7 @@ class ReportPage(BrowserTest):
     def print_report(self, counts, heading=HEADING):
         """The counts entered, the report's command, the heading given and OK: the printed page
         as a PDF file."""
+        self.caption = self.page.title()
         self.enter_counts(counts)
         self.start_printing()
         self.wait_for_heading()
@@ -250,6 +259,29 @@ class HeadingTest(ReportPage):
                 self.wait_for_heading()
                 self.assertEqual(self.heading_fields(), shown)
 
+    def test_it_prints_under_the_reports_title_and_gives_the_page_its_own_back(self):
+        caption = self.page.title()
+        self.enter_counts(EXAMPLE_COUNTS)
+        self.start_printing()
+        self.wait_for_heading()
+        self.fill_heading(HEADING)
+        self.page.mouse_click('headingOk')
+        state, boxes = self.outcome()
+        self.assertEqual((state, boxes), ({'outcome': True}, []))
+        # The report's own title, as the model lays it out: its drawing is labelled with it.
+        title = self.page.js('return document.querySelector("#report > svg")'
+                             '.getAttribute("aria-label")')
+        self.assertTrue(title)
+        self.assertNotEqual(title, caption)
+        self.assertEqual(self.page.js('return window.balohrafPrintTitle'), title)
+        self.assertEqual(self.page.title(), caption)
+        # Printed from the browser's own menu, the last report is titled the same.
+        self.assertEqual(self.page.js('''
+            window.dispatchEvent(new Event('beforeprint'));
+            const printing = document.title;
+            window.dispatchEvent(new Event('afterprint'));
+            return [printing, document.title];'''), [title, caption])
+
     def test_emptied_lines_are_forgotten(self):
         self.page.js(f'localStorage.setItem("{STORAGE_KEY}", arguments[0])',
                      json.dumps({'school': HEADING[0], 'teacher': HEADING[4]}))
@@ -314,13 +346,24 @@ class PrintedPageTest(ReportPage):
         images = run_tool(TOOLS.pdfimages, '-list', str(pdf)).decode().splitlines()
         self.assertEqual(len(images), 2, images)
         # name, type, encoding, emb, sub, uni, object, generation: Noto Sans, embedded, and
-        # no glyph drawn as a picture or taken from another face.
+        # no glyph drawn as a picture or taken from another face. Firefox's PDF may hold a
+        # face in more than one subset.
         fonts = run_tool(TOOLS.pdffonts, str(pdf)).decode().splitlines()[2:]
-        self.assertEqual(sorted(line.split()[0].split('+')[-1] for line in fonts),
+        self.assertEqual(sorted({line.split()[0].split('+')[-1] for line in fonts}),
                          ['NotoSans-Bold', 'NotoSans-Regular'])
         for line in fonts:
             self.assertEqual(line.split()[-5], 'yes', line)
             self.assertNotIn('Type 3', line)
+
+    @needs('pdf_title')
+    def test_it_is_titled_as_the_desktops(self):
+        pdf = self.print_report(EXAMPLE_COUNTS)
+        title = pdf_title(pdf)
+        # The page's first line is the report's title.
+        self.assertEqual(title, ' '.join(next(line for line in text_lines(pdf) if line)))
+        self.assertEqual(self.page.title(), self.caption)
+        if TOOLS.desktop_writer:
+            self.assertEqual(title, pdf_title(self.desktop_pdf()))
 
     @needs('print_media')
     def test_it_is_shown_in_print_alone(self):
@@ -374,7 +417,8 @@ class PrintedPageTest(ReportPage):
                 self.page.js('window.print = () => { ++window.balohrafPrinted; };'
                              'window.balohrafPrinted = 0;')
                 image = render(self.print_report(counts))
-                self.assertEqual(image[0], 827)  # A4 at 100 pixels per inch
+                # A4 at 100 pixels per inch (Firefox's paper is whole points, 596 wide).
+                self.assertAlmostEqual(image[0], 827, delta=1)
                 numbers = [float(c) for c in counts]
                 # A grade without pupils has no bar.
                 shares = [n for n in numbers if n > 0]
@@ -404,10 +448,14 @@ class PrintedPageTest(ReportPage):
         if not TOOLS.desktop_writer:
             self.skipTest('no desktop report writer (a native build with the report tests)')
         page_words = words(self.print_report(EXAMPLE_COUNTS))
+        self.assertEqual(page_words, words(self.desktop_pdf()))
+
+    def desktop_pdf(self):
+        """The desktop's PDF of the worked example's report under the same heading."""
         desktop = pathlib.Path(self.files.name) / 'desktop.pdf'
         env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
         run_tool(TOOLS.desktop_writer, str(desktop), ',', *EXAMPLE_COUNTS, *HEADING, env=env)
-        self.assertEqual(page_words, words(desktop))
+        return desktop
 
 
 if __name__ == '__main__':
