@@ -14,6 +14,7 @@ import json
 import pathlib
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -109,6 +110,37 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class SiteServer(http.server.ThreadingHTTPServer):
+    """A static server that, stopped, also drops the connections it took: a browser opens
+    some before it needs them, and one taken before the stop would still answer a load
+    after it."""
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.lock = threading.Lock()
+        self.connections = set()
+
+    def process_request(self, request, client_address):
+        with self.lock:
+            self.connections.add(request)
+        super().process_request(request, client_address)
+
+    def shutdown_request(self, request):
+        with self.lock:
+            self.connections.discard(request)
+        super().shutdown_request(request)
+
+    def stop(self):
+        self.shutdown()  # once it returns, no connection is taken any more
+        self.server_close()
+        with self.lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass  # closed by the browser meanwhile
+
+
 class ServedSite:
     """A copy of a built site in a folder of a static server on 127.0.0.1 (port of its own,
     so an origin of its own). The server lets the browser keep nothing in its own HTTP cache
@@ -120,7 +152,7 @@ class ServedSite:
         self.folder = self.root / path
         shutil.copytree(source, self.folder, dirs_exist_ok=True)
         handler = functools.partial(QuietHandler, directory=str(self.root))
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.server = SiteServer(('127.0.0.1', 0), handler)
         self.server.caching = caching
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = f'http://127.0.0.1:{self.server.server_address[1]}'
@@ -136,8 +168,7 @@ class ServedSite:
     def stop(self):
         if self.running:
             self.running = False
-            self.server.shutdown()
-            self.server.server_close()
+            self.server.stop()
 
     def copy_in(self, build, names):
         for name in names:
