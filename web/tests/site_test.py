@@ -22,7 +22,7 @@ import tempfile
 import threading
 import zlib
 
-from page_testing import (EXAMPLE_COUNTS, EXAMPLE_RESULTS, SETTINGS, BrowserTest, main,
+from page_testing import (EXAMPLE_COUNTS, EXAMPLE_RESULTS, SETTINGS, BrowserTest, can, main,
                           not_a_number)
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
@@ -88,6 +88,18 @@ const done = arguments[0];
     await registration.update().catch(() => null);
     track(registration.installing);
     return [...new Set(await Promise.all(settled))];
+})().then(done, (error) => done(String(error)));'''
+
+# In the page, if it is the site's of the origin given (not, say, the browser's page for a
+# load that failed): unregisters the origin's workers and deletes its caches.
+_FORGET = '''
+const [origin, done] = arguments;
+if (location.origin !== origin || !document.getElementById('errorBox')) return done(false);
+(async () => {
+    for (const registration of await navigator.serviceWorker.getRegistrations())
+        await registration.unregister();
+    for (const name of await caches.keys()) await caches.delete(name);
+    return true;
 })().then(done, (error) => done(String(error)));'''
 
 # In the page: the version the window's credit shows.
@@ -244,35 +256,38 @@ def policy(page):
     return {d[0]: d[1:] for d in directives}
 
 
-class SiteTest(BrowserTest):
+class ServedSiteTest(BrowserTest):
+    """What the site's tests share, in any engine: sites served, opened until the worker is in
+    charge, and the page checked at work."""
 
-    # DevTools alone tells installability, the manifest read and the network's conditions:
-    # the class runs in Chromium.
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver = cls.page.driver
-        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': _WATCH})
+        if can('preload'):
+            cls.page.add_preload(_WATCH)
 
     def setUp(self):
         self.severe_expected = False
         self.sites = []
-        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix='balohraf-builds-'))
 
     def tearDown(self):
         try:
             super().tearDown()
         finally:
-            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': False, 'latency': 0, 'downloadThroughput': -1,
-                'uploadThroughput': -1})
-            self.driver.get('about:blank')
             for site in self.sites:
-                # Its worker and caches go with it: no later test meets them.
-                self.driver.execute_cdp_cmd('Storage.clearDataForOrigin',
-                                            {'origin': site.origin, 'storageTypes': 'all'})
+                self.forget(site)
+            self.page.goto('about:blank')
+            for site in self.sites:
                 site.remove()
-            shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def forget(self, site):
+        """Drops the worker and caches of a site's origin, which a later test's server may
+        be given the port of. Only a page of the origin can do it in every engine: what a
+        test that ended elsewhere (a load that failed) left stays in the class's browser,
+        whose profile goes with it."""
+        outcome = self.page.js_async(_FORGET, site.origin)
+        if outcome not in (True, False):
+            raise AssertionError(f'{site.url} was not forgotten: {outcome}')
 
     def serve(self, path='school/balohraf/', caching='no-store'):
         site = ServedSite(SITE.folder, path, caching)
@@ -280,16 +295,17 @@ class SiteTest(BrowserTest):
         return site
 
     def open(self, site):
-        self.page.network_requests()  # those before this load
+        if can('network_log'):
+            self.page.network_requests()  # those before this load
         self.page.open(url=site.url)
 
     def open_controlled(self, site):
         """The site opened, a reload, and the worker in control: the name of the one cache
         that came with it."""
-        same_origin = self.driver.current_url.startswith(site.origin + '/')
+        same_origin = self.page.js('return location.href').startswith(site.origin + '/')
         before = set(self.stored()['caches']) if same_origin else set()
         self.open(site)
-        self.assertEqual(self.driver.execute_async_script(_READY), site.url + WORKER)
+        self.assertEqual(self.page.js_async(_READY), site.url + WORKER)
         self.open(site)
         self.assertEqual(self.page.js(_CONTROLLER), site.url + WORKER)
         names = set(self.stored()['caches']) - before
@@ -297,11 +313,13 @@ class SiteTest(BrowserTest):
         return names.pop()
 
     def stored(self):
-        return self.driver.execute_async_script(_STORED)
+        return self.page.js_async(_STORED)
 
     def assert_it_works(self, site):
         """The worked example computes, a box shows, nothing breaks the policy, and nothing
-        went anywhere but the site's own origin."""
+        went anywhere but the site's own origin, each where the engine can tell (where no
+        script runs before the page's, refusals after load show in the page's record of
+        errors, read after each test)."""
         steps = [('change', g, c) for g, c in enumerate(EXAMPLE_COUNTS, start=1)]
         self.assertEqual(self.page.run(steps + [('press', 1, None)]), [[]] * 13)
         self.assertEqual(self.page.texts(13, 37), EXAMPLE_RESULTS)
@@ -310,10 +328,41 @@ class SiteTest(BrowserTest):
         # Captioned with the program's name, as the single file's, whatever the address.
         self.assertEqual(self.page.js("return document.getElementById('errorTitle').textContent"),
                          'balohraf')
-        self.assertEqual(self.page.js('return window.balohrafViolations'), [])
-        elsewhere = [url for url in self.page.network_requests()
-                     if not url.startswith(site.origin + '/') and not url.startswith('data:')]
-        self.assertEqual(elsewhere, [])
+        if can('preload'):
+            self.assertEqual(self.page.js('return window.balohrafViolations'), [])
+        if can('network_log'):
+            elsewhere = [url for url in self.page.network_requests()
+                         if not url.startswith(site.origin + '/')
+                         and not url.startswith('data:')]
+            self.assertEqual(elsewhere, [])
+
+
+class SiteTest(ServedSiteTest):
+
+    # DevTools alone tells installability, the manifest read and the network's conditions:
+    # the class runs in Chromium.
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver = cls.page.driver
+
+    def setUp(self):
+        super().setUp()
+        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix='balohraf-builds-'))
+
+    def tearDown(self):
+        try:
+            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': False, 'latency': 0, 'downloadThroughput': -1,
+                'uploadThroughput': -1})
+            super().tearDown()
+        finally:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def forget(self, site):
+        # Whatever page is open: everything the origin keeps.
+        self.driver.execute_cdp_cmd('Storage.clearDataForOrigin',
+                                    {'origin': site.origin, 'storageTypes': 'all'})
 
     def test_the_browser_finds_it_installable_in_any_folder(self):
         for path in ('', 'school/balohraf/'):
