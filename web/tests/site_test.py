@@ -2,7 +2,8 @@
 """The installable site (build/web/site) served by a static server on loopback: the browser
 finds it installable, its worker keeps it for use with no network, a new build takes over on
 the next load and a half-copied one does not, and its policy is the single file's plus what
-the manifest and the worker need.
+the manifest and the worker need (SiteTest, in Chromium, for its DevTools); and in every
+engine, once opened, it works with its server gone (SiteOfflineTest).
 
     site_test.py --site DIR --rsvg-convert PATH --page ... (as every page test) [Class...]
 """
@@ -335,6 +336,22 @@ class ServedSiteTest(BrowserTest):
                          if not url.startswith(site.origin + '/')
                          and not url.startswith('data:')]
             self.assertEqual(elsewhere, [])
+
+
+class SiteOfflineTest(ServedSiteTest):
+    """In every engine that runs the site's worker: once opened online, the site opens,
+    computes and shows its error box with its server gone."""
+
+    def test_with_its_server_stopped_it_opens_computes_and_shows_its_error_box(self):
+        site = self.serve()
+        self.open_controlled(site)
+        site.stop()
+        for load in ('first', 'second'):
+            with self.subTest(load=load):
+                self.open(site)
+                self.assertEqual(self.page.js(_CONTROLLER), site.url + WORKER)
+                self.assertEqual(self.page.js(_VERSION), SETTINGS.version)
+                self.assert_it_works(site)
 
 
 class SiteTest(ServedSiteTest):
