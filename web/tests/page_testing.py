@@ -67,11 +67,16 @@ CANNOT = {
 }
 
 
+def can(ability):
+    """Whether the engine under test can do this, for a test that checks more where it can."""
+    return ability not in CANNOT.get(SETTINGS.engine, {})
+
+
 def needs(*abilities):
     """Skips a test, or a whole class, in an engine that cannot do one of these."""
     def missing():
         cannot = CANNOT.get(SETTINGS.engine, {})
-        return [f'{SETTINGS.engine}: {cannot[a]}' for a in abilities if a in cannot]
+        return [f'{SETTINGS.engine}: {cannot[a]}' for a in abilities if not can(a)]
 
     def decorate(target):
         if isinstance(target, type):

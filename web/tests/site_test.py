@@ -2,7 +2,8 @@
 """The installable site (build/web/site) served by a static server on loopback: the browser
 finds it installable, its worker keeps it for use with no network, a new build takes over on
 the next load and a half-copied one does not, and its policy is the single file's plus what
-the manifest and the worker need.
+the manifest and the worker need (SiteTest, in Chromium, for its DevTools); and in every
+engine, once opened, it works with its server gone (SiteOfflineTest).
 
     site_test.py --site DIR --rsvg-convert PATH --page ... (as every page test) [Class...]
 """
@@ -14,6 +15,7 @@ import json
 import pathlib
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -21,7 +23,7 @@ import tempfile
 import threading
 import zlib
 
-from page_testing import (EXAMPLE_COUNTS, EXAMPLE_RESULTS, SETTINGS, BrowserTest, main,
+from page_testing import (EXAMPLE_COUNTS, EXAMPLE_RESULTS, SETTINGS, BrowserTest, can, main,
                           not_a_number)
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
@@ -89,6 +91,18 @@ const done = arguments[0];
     return [...new Set(await Promise.all(settled))];
 })().then(done, (error) => done(String(error)));'''
 
+# In the page, if it is the site's of the origin given (not, say, the browser's page for a
+# load that failed): unregisters the origin's workers and deletes its caches.
+_FORGET = '''
+const [origin, done] = arguments;
+if (location.origin !== origin || !document.getElementById('errorBox')) return done(false);
+(async () => {
+    for (const registration of await navigator.serviceWorker.getRegistrations())
+        await registration.unregister();
+    for (const name of await caches.keys()) await caches.delete(name);
+    return true;
+})().then(done, (error) => done(String(error)));'''
+
 # In the page: the version the window's credit shows.
 _VERSION = '''
 const credit = Array.from(document.querySelectorAll('#client span'),
@@ -109,6 +123,37 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class SiteServer(http.server.ThreadingHTTPServer):
+    """A static server that, stopped, also drops the connections it took: a browser opens
+    some before it needs them, and one taken before the stop would still answer a load
+    after it."""
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.lock = threading.Lock()
+        self.connections = set()
+
+    def process_request(self, request, client_address):
+        with self.lock:
+            self.connections.add(request)
+        super().process_request(request, client_address)
+
+    def shutdown_request(self, request):
+        with self.lock:
+            self.connections.discard(request)
+        super().shutdown_request(request)
+
+    def stop(self):
+        self.shutdown()  # once it returns, no connection is taken any more
+        self.server_close()
+        with self.lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass  # closed by the browser meanwhile
+
+
 class ServedSite:
     """A copy of a built site in a folder of a static server on 127.0.0.1 (port of its own,
     so an origin of its own). The server lets the browser keep nothing in its own HTTP cache
@@ -120,7 +165,7 @@ class ServedSite:
         self.folder = self.root / path
         shutil.copytree(source, self.folder, dirs_exist_ok=True)
         handler = functools.partial(QuietHandler, directory=str(self.root))
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.server = SiteServer(('127.0.0.1', 0), handler)
         self.server.caching = caching
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = f'http://127.0.0.1:{self.server.server_address[1]}'
@@ -136,8 +181,7 @@ class ServedSite:
     def stop(self):
         if self.running:
             self.running = False
-            self.server.shutdown()
-            self.server.server_close()
+            self.server.stop()
 
     def copy_in(self, build, names):
         for name in names:
@@ -213,35 +257,38 @@ def policy(page):
     return {d[0]: d[1:] for d in directives}
 
 
-class SiteTest(BrowserTest):
+class ServedSiteTest(BrowserTest):
+    """What the site's tests share, in any engine: sites served, opened until the worker is in
+    charge, and the page checked at work."""
 
-    # DevTools alone tells installability, the manifest read and the network's conditions:
-    # the class runs in Chromium.
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver = cls.page.driver
-        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': _WATCH})
+        if can('preload'):
+            cls.page.add_preload(_WATCH)
 
     def setUp(self):
         self.severe_expected = False
         self.sites = []
-        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix='balohraf-builds-'))
 
     def tearDown(self):
         try:
             super().tearDown()
         finally:
-            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': False, 'latency': 0, 'downloadThroughput': -1,
-                'uploadThroughput': -1})
-            self.driver.get('about:blank')
             for site in self.sites:
-                # Its worker and caches go with it: no later test meets them.
-                self.driver.execute_cdp_cmd('Storage.clearDataForOrigin',
-                                            {'origin': site.origin, 'storageTypes': 'all'})
+                self.forget(site)
+            self.page.goto('about:blank')
+            for site in self.sites:
                 site.remove()
-            shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def forget(self, site):
+        """Drops the worker and caches of a site's origin, which a later test's server may
+        be given the port of. Only a page of the origin can do it in every engine: what a
+        test that ended elsewhere (a load that failed) left stays in the class's browser,
+        whose profile goes with it."""
+        outcome = self.page.js_async(_FORGET, site.origin)
+        if outcome not in (True, False):
+            raise AssertionError(f'{site.url} was not forgotten: {outcome}')
 
     def serve(self, path='school/balohraf/', caching='no-store'):
         site = ServedSite(SITE.folder, path, caching)
@@ -249,16 +296,17 @@ class SiteTest(BrowserTest):
         return site
 
     def open(self, site):
-        self.page.network_requests()  # those before this load
+        if can('network_log'):
+            self.page.network_requests()  # those before this load
         self.page.open(url=site.url)
 
     def open_controlled(self, site):
         """The site opened, a reload, and the worker in control: the name of the one cache
         that came with it."""
-        same_origin = self.driver.current_url.startswith(site.origin + '/')
+        same_origin = self.page.js('return location.href').startswith(site.origin + '/')
         before = set(self.stored()['caches']) if same_origin else set()
         self.open(site)
-        self.assertEqual(self.driver.execute_async_script(_READY), site.url + WORKER)
+        self.assertEqual(self.page.js_async(_READY), site.url + WORKER)
         self.open(site)
         self.assertEqual(self.page.js(_CONTROLLER), site.url + WORKER)
         names = set(self.stored()['caches']) - before
@@ -266,11 +314,13 @@ class SiteTest(BrowserTest):
         return names.pop()
 
     def stored(self):
-        return self.driver.execute_async_script(_STORED)
+        return self.page.js_async(_STORED)
 
     def assert_it_works(self, site):
         """The worked example computes, a box shows, nothing breaks the policy, and nothing
-        went anywhere but the site's own origin."""
+        went anywhere but the site's own origin, each where the engine can tell (where no
+        script runs before the page's, refusals after load show in the page's record of
+        errors, read after each test)."""
         steps = [('change', g, c) for g, c in enumerate(EXAMPLE_COUNTS, start=1)]
         self.assertEqual(self.page.run(steps + [('press', 1, None)]), [[]] * 13)
         self.assertEqual(self.page.texts(13, 37), EXAMPLE_RESULTS)
@@ -279,10 +329,57 @@ class SiteTest(BrowserTest):
         # Captioned with the program's name, as the single file's, whatever the address.
         self.assertEqual(self.page.js("return document.getElementById('errorTitle').textContent"),
                          'balohraf')
-        self.assertEqual(self.page.js('return window.balohrafViolations'), [])
-        elsewhere = [url for url in self.page.network_requests()
-                     if not url.startswith(site.origin + '/') and not url.startswith('data:')]
-        self.assertEqual(elsewhere, [])
+        if can('preload'):
+            self.assertEqual(self.page.js('return window.balohrafViolations'), [])
+        if can('network_log'):
+            elsewhere = [url for url in self.page.network_requests()
+                         if not url.startswith(site.origin + '/')
+                         and not url.startswith('data:')]
+            self.assertEqual(elsewhere, [])
+
+
+class SiteOfflineTest(ServedSiteTest):
+    """In every engine that runs the site's worker: once opened online, the site opens,
+    computes and shows its error box with its server gone."""
+
+    def test_with_its_server_stopped_it_opens_computes_and_shows_its_error_box(self):
+        site = self.serve()
+        self.open_controlled(site)
+        site.stop()
+        for load in ('first', 'second'):
+            with self.subTest(load=load):
+                self.open(site)
+                self.assertEqual(self.page.js(_CONTROLLER), site.url + WORKER)
+                self.assertEqual(self.page.js(_VERSION), SETTINGS.version)
+                self.assert_it_works(site)
+
+
+class SiteTest(ServedSiteTest):
+
+    # DevTools alone tells installability, the manifest read and the network's conditions:
+    # the class runs in Chromium.
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.driver = cls.page.driver
+
+    def setUp(self):
+        super().setUp()
+        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix='balohraf-builds-'))
+
+    def tearDown(self):
+        try:
+            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': False, 'latency': 0, 'downloadThroughput': -1,
+                'uploadThroughput': -1})
+            super().tearDown()
+        finally:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def forget(self, site):
+        # Whatever page is open: everything the origin keeps.
+        self.driver.execute_cdp_cmd('Storage.clearDataForOrigin',
+                                    {'origin': site.origin, 'storageTypes': 'all'})
 
     def test_the_browser_finds_it_installable_in_any_folder(self):
         for path in ('', 'school/balohraf/'):
