@@ -1,6 +1,8 @@
 #include "grade_list.h"
 
+// The standard algorithms over iterators: Emscripten's library has no std::ranges ones.
 #include <algorithm>
+#include <iterator>
 
 namespace balohraf {
 
@@ -22,10 +24,6 @@ std::string_view TrimSpaces(std::string_view cell) {
             return cell;
         }
     }
-}
-
-bool IsCellSeparator(char c) {
-    return c == '\t' || c == ';';
 }
 
 // The longest absence, «відс.», is five characters; the cells compared are no longer.
@@ -62,7 +60,8 @@ bool IsAbsence(std::string_view cell) {
     static constexpr std::u32string_view kAbsences[] = {U"н", U"н/а", U"нз", U"відс."};
     std::u32string folded;
     return FoldCyrillic(cell, folded) &&
-           std::ranges::find(kAbsences, std::u32string_view(folded)) != std::end(kAbsences);
+           std::find(std::begin(kAbsences), std::end(kAbsences), std::u32string_view(folded)) !=
+               std::end(kAbsences);
 }
 
 // The lines of `text`, split at LF, CR LF and CR; no line after a final line end.
@@ -83,10 +82,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 template <typename OnCell> void ForEachCell(std::string_view line, OnCell onCell) {
     while (true) {
-        const auto end = std::ranges::find_if(line, IsCellSeparator);
-        onCell(std::string_view(line.begin(), end));
-        if (end == line.end()) return;
-        line = std::string_view(end + 1, line.end());
+        const std::size_t end = line.find_first_of("\t;");
+        onCell(line.substr(0, end));
+        if (end == line.npos) return;
+        line.remove_prefix(end + 1);
     }
 }
 
@@ -114,7 +113,7 @@ bool IsBlankCell(std::string_view cell) {
 Mark ReadMark(std::string_view cell) {
     cell = TrimSpaces(cell);
     if (cell.empty()) return {};
-    if (std::ranges::all_of(cell, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const std::size_t first = std::min(cell.find_first_not_of('0'), cell.size());
         const std::string_view digits = cell.substr(first);
         if (digits.empty() || digits.size() > 2) return {};
