@@ -6,6 +6,7 @@
 #include "double_bits.h"
 #include "errors.h"
 #include "floating_point_scope.h"
+#include "grade_list.h"
 #include "grade_stats.h"
 #include "json_lines_output.h"
 #include "number_text.h"
@@ -15,6 +16,8 @@
 #include "texts.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,13 +67,30 @@ bool IsHeader(const CsvRecord& record, NumberText numbers, std::u16string& scrat
     });
 }
 
+// A header of marks names what follows its label: text after the label, and no mark. A cell
+// that begins like a number ("7.5", "+7", "13", "02.09") is a mistyped mark, so its line is a
+// class to report, not a header to drop without a word.
+bool IsMarksHeader(const CsvRecord& record) {
+    if (record.kind != CsvRecord::Kind::Cells) return false;
+    const auto marks = std::span(record.cells).subspan(1);
+    const auto heading = [](std::string_view cell) {
+        const std::string_view text = TrimSpaces(cell);
+        return !text.empty() && !ReadMark(text).IsMark() &&
+               std::string_view("0123456789+-.,").find(text.front()) == std::string_view::npos;
+    };
+    return std::ranges::any_of(marks, heading) &&
+           std::ranges::all_of(
+               marks, [&](std::string_view cell) { return IsBlankCell(cell) || heading(cell); });
+}
+
 // Turns each record into the outcome of its class, reports the bad ones on `err`, and adds
 // up the counts of the good ones for the total.
 class ClassReader {
 public:
     ClassReader(BatchOutput& output, std::ostream& err, NumberText numbers,
-                std::size_t maxRecordBytes)
-        : output_(output), err_(err), numbers_(numbers), maxRecordBytes_(maxRecordBytes) {}
+                const BatchOptions& options)
+        : output_(output), err_(err), numbers_(numbers), maxRecordBytes_(options.maxRecordBytes),
+          marks_(options.input == BatchInput::Marks) {}
 
     // The output's start, once, before the first row or at the end; so input that cannot be
     // read at all leaves the output empty.
@@ -91,6 +111,7 @@ public:
         case CsvRecord::Kind::Cells:
             break;
         }
+        if (marks_) return ReadMarks(record);
         std::string_view label;
         CountsRead progress;
         try {
@@ -114,7 +135,37 @@ public:
         for (std::size_t g = 0; g < kCountCells; ++g)
             sums_[g] += counts_[g];
         ++good_;
-        output_.Write({label, counts_, results_, {}, record.line});
+        output_.Write({label, counts_, results_, {}, record.line, {}});
+        return true;
+    }
+
+    // A record of marks: the counts are those of its grades.
+    bool ReadMarks(const CsvRecord& record) {
+        const std::string_view label = record.cells.front();
+        counts_ = {};
+        std::size_t absent = 0;
+        for (std::size_t i = 1; i < record.cells.size(); ++i) {
+            const Mark mark = ReadMark(record.cells[i]);
+            if (mark.kind == Mark::Kind::Grade) {
+                ++counts_[static_cast<std::size_t>(mark.grade - 1)];
+            } else if (mark.kind == Mark::Kind::Absent) {
+                ++absent;
+            } else if (!IsBlankCell(record.cells[i])) {
+                return WriteBad(record.line, label, NotAMark(i, record.cells[i]));
+            }
+        }
+        try {
+            if (std::ranges::all_of(counts_, [](double count) { return count == 0; }))
+                throw StatsError(NoGrade(record));
+            Compute(counts_);
+        } catch (const StatsError& error) {
+            return WriteBad(record.line, label, error.message(), kCountCells, absent);
+        }
+        for (std::size_t g = 0; g < kCountCells; ++g)
+            sums_[g] += counts_[g];
+        absentSum_ += absent;
+        ++good_;
+        output_.Write({label, counts_, results_, {}, record.line, absent});
         return true;
     }
 
@@ -133,11 +184,11 @@ public:
         } catch (const StatsError& error) {
             Message(error.message());
             output_.Write({kTotalLabel, std::span(sums_).first(summed),
-                           std::span(results_).first(computed_), text_});
+                           std::span(results_).first(computed_), text_, 0, TotalAbsent()});
             Report(err_, "total: ", text_);
             return false;
         }
-        output_.Write({kTotalLabel, sums_, results_, {}});
+        output_.Write({kTotalLabel, sums_, results_, {}, 0, TotalAbsent()});
         return true;
     }
 
@@ -153,11 +204,15 @@ private:
         AppendMessage(text_, message);
     }
 
+    std::optional<std::size_t> TotalAbsent() const {
+        return marks_ ? std::optional(absentSum_) : std::nullopt;
+    }
+
     bool WriteBad(std::size_t line, std::string_view label, std::u16string_view message,
-                  std::size_t countsRead = 0) {
+                  std::size_t countsRead = 0, std::optional<std::size_t> absent = {}) {
         Message(message);
         output_.Write({label, std::span(counts_).first(countsRead),
-                       std::span(results_).first(computed_), text_, line});
+                       std::span(results_).first(computed_), text_, line, absent});
         ReportLine(err_, line, text_);
         return false;
     }
@@ -181,6 +236,25 @@ private:
         return message;
     }
 
+    static std::u16string NotAMark(std::size_t index, std::string_view text) {
+        std::u16string message = u"Cell ";
+        AppendUtf16Number(message, index + 1);
+        message += u", '";
+        std::u16string wide;
+        AssignUtf16(wide, text);
+        message += wide;
+        message += u"', is neither a grade from 1 to 12 nor one of the absences н, н/а, нз, відс.";
+        return message;
+    }
+
+    static std::u16string NoGrade(const CsvRecord& record) {
+        std::u16string message = u"The line has no grade from 1 to 12";
+        // A file from a program writing "," has its marks in the label's cell.
+        if (record.cellCount == 1 && record.cells.front().find(',') != std::string_view::npos)
+            message += u", as its cells are separated by commas instead of semicolons or tabs";
+        return message;
+    }
+
     // The core's message, and which option would read the text when it is a number written
     // with the other decimal separator.
     std::u16string WithSeparatorHint(std::u16string message, std::string_view text) {
@@ -199,12 +273,14 @@ private:
     std::ostream& err_;
     NumberText numbers_;
     std::size_t maxRecordBytes_;
+    bool marks_;
     bool begun_ = false;
     GradeCount counts_{};
     GradeResults results_{};
     std::size_t computed_ = 0;
     GradeCount sums_{}; // of the good classes' counts
     std::size_t good_ = 0;
+    std::size_t absentSum_ = 0; // of the good classes'
     std::u16string scratch_;
     std::string text_;
 };
@@ -219,9 +295,12 @@ int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, Numbe
                       "mode, as those separate and quote the cells");
         return 2;
     }
-    ClassReader classes(output, err, numbers, options.maxRecordBytes);
-    // Thirteen cells at most are looked at; a longer record only needs its count.
-    CsvReader reader(in, options.maxRecordBytes, kCountCells + 1);
+    const bool marks = options.input == BatchInput::Marks;
+    ClassReader classes(output, err, numbers, options);
+    // Counts: thirteen cells at most are looked at; a longer record only needs its count.
+    // Marks: every cell is one.
+    CsvReader reader(in, options.maxRecordBytes,
+                     marks ? std::numeric_limits<std::size_t>::max() : kCountCells + 1);
     CsvRecord record;
     std::u16string scratch;
     bool first = true;
@@ -233,7 +312,7 @@ int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, Numbe
             classes.Begin();
             if (first) {
                 first = false;
-                if (IsHeader(record, numbers, scratch)) continue;
+                if (marks ? IsMarksHeader(record) : IsHeader(record, numbers, scratch)) continue;
             }
             if (!classes.Read(record)) failed = true;
         }
@@ -259,7 +338,7 @@ int RunBatchInto(std::istream& in, BatchOutput& output, std::ostream& err, Numbe
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText numbers,
              const BatchOptions& options) {
     if (options.format == BatchFormat::JsonLines) {
-        JsonLinesOutput output(out, numbers);
+        JsonLinesOutput output(out, numbers, options.input == BatchInput::Marks);
         return RunBatchInto(in, output, err, numbers, options);
     }
     CsvOutput output(out, numbers, options);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -23,10 +24,17 @@ enum class HeaderNames {
     Ukrainian, // клас;відсотки, бал 1;...;коефіцієнт якості;помилка
 };
 
+// What a record holds after its label.
+enum class BatchInput {
+    Counts, // --batch: the 12 counts
+    Marks,  // --grades: the pupils' marks, one a cell, from which the counts are derived
+};
+
 // The rows below its header a workbook sheet holds: the classes, and the total with --total.
 inline constexpr std::size_t kSheetRows = 1'048'575;
 
 struct BatchOptions {
+    BatchInput input = BatchInput::Counts;
     BatchFormat format = BatchFormat::Csv;
     HeaderNames header = HeaderNames::Keys; // CSV only
     bool byteOrderMark = false;             // CSV only: a UTF-8 byte-order mark first
@@ -41,6 +49,10 @@ struct BatchOptions {
 inline constexpr std::string_view kTotalLabel = "усього";
 inline constexpr std::string_view kLabelCaption = "клас";
 inline constexpr std::string_view kErrorCaption = "помилка";
+// The column that only the marks' outputs have, after the error's, so that every other
+// column is where --batch has it: the pupils marked absent.
+inline constexpr std::string_view kAbsentKey = "absent";
+inline constexpr std::string_view kAbsentCaption = "відсутні";
 
 // Reads classes from `in` and writes their results to `out`; both are streamed, so memory
 // does not grow with the input (at most one record of 1 MiB is held).
@@ -86,6 +98,18 @@ inline constexpr std::string_view kErrorCaption = "помилка";
 //    cells are separated by ";" or a tab;
 //  - unbalanced quotes, or a line longer than `maxRecordBytes` (skipped unread).
 //
+// Marks (BatchInput::Marks): a record is a label, its first cell, then the marks of its
+// pupils, one a cell, each read as ReadMark reads it (grade_list.h): a grade from 1 to 12 adds
+// a pupil to its count, an absence to the absent ones, and an empty cell nothing. The first
+// record is a header, and is skipped, when a cell after its label holds text and none of them
+// is a mark. The outputs have one more column, or key, after the error: kAbsentKey (CSV
+// captioned kAbsentCaption with HeaderNames::Ukrainian), the pupils marked absent; for a bad
+// record read no further than its faulty line it is empty (JSON null), and for the total it
+// is the sum of the good classes'. Bad records beyond those above:
+//  - a cell that is neither a mark nor empty, named by its place in the line (the label's
+//    cell is cell 1) and its text;
+//  - no grade at all (only absences or empty cells), with the counts and absences read.
+//
 // Returns 0; 1 when any record, or the total, was bad; 2, with one message on `err`, when
 // the separator would clash with the cells (";", a quote, a control character), when `in`
 // cannot be read (the message names `inputName` and gives the system's reason), or when
@@ -95,11 +119,12 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, NumberText 
 
 // One class as the batch hands it to an output.
 struct ClassOutcome {
-    std::string_view label;          // as read: any bytes; kTotalLabel for the total
-    std::span<const double> counts;  // read so far, grade 1 first: all 12 unless that failed
-    std::span<const double> results; // computed so far, in GradeResult order: all 25 if good
-    std::string_view message;        // UTF-8, with its final "."; empty for a good class
-    std::size_t line = 0;            // the input line it begins on; 0 for the total
+    std::string_view label;            // as read: any bytes; kTotalLabel for the total
+    std::span<const double> counts;    // read so far, grade 1 first: all 12 unless that failed
+    std::span<const double> results;   // computed so far, in GradeResult order: all 25 if good
+    std::string_view message;          // UTF-8, with its final "."; empty for a good class
+    std::size_t line = 0;              // the input line it begins on; 0 for the total
+    std::optional<std::size_t> absent; // marks only: the pupils absent, once read
     bool Good() const { return message.empty(); }
 };
 

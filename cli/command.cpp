@@ -25,11 +25,15 @@ constexpr std::string_view kUsage =
     "usage: balohraf-stats [--json] [--decimal-separator=X] C1 ... C12\n"
     "       balohraf-stats --batch [--xlsx=OUT.xlsx | --json | --bom --header=uk] [--total]\n"
     "                      [--decimal-separator=X] [FILE]\n"
+    "       balohraf-stats --grades [--xlsx=OUT.xlsx | --json | --bom --header=uk] [--total]\n"
+    "                      [--decimal-separator=X] [FILE]\n"
     "Try 'balohraf-stats --help' for more information.\n";
 
 constexpr std::string_view kHelp =
     R"(usage: balohraf-stats [--json] [--decimal-separator=X] C1 ... C12
        balohraf-stats --batch [--xlsx=OUT.xlsx | --json | --bom --header=uk] [--total]
+                      [--decimal-separator=X] [FILE]
+       balohraf-stats --grades [--xlsx=OUT.xlsx | --json | --bom --header=uk] [--total]
                       [--decimal-separator=X] [FILE]
 
 Statistics of a class test on the twelve-point scale. C1 ... C12 are the numbers of
@@ -71,6 +75,18 @@ Options:
                            that fails is reported on standard error with its number and
                            written as a row of its label, 25 empty cells and the message;
                            the rest go on.
+  --grades [FILE]          as --batch, but each line holds a class label and then its
+                           pupils' marks, one a cell, separated by ";" or tabs, as copied
+                           from a class journal: a grade is a whole number from 1 to 12
+                           ("7", "07"), an absence is н, н/а, нз or відс. in any letter
+                           case, and an empty cell is passed over; the counts are those
+                           of the grades. Every output has one more column after the
+                           error, or key after "error": absent (відсутні with
+                           --header=uk and in the workbook), the pupils marked absent.
+                           A mark that is none of these ("7.5", "13", "+7") makes its
+                           line fail with the cell's place and text, as does a line with
+                           no grade at all. The options below apply to --grades as to
+                           --batch
   --xlsx=OUT.xlsx          with --batch: write a spreadsheet workbook OUT.xlsx instead of
                            CSV, nothing on standard output. Its sheet has a header row in
                            Ukrainian, then per class the label, the 12 counts, the 25
@@ -92,6 +108,13 @@ Options:
   -h, --help               show this text
   --version                show the version
   --                       end of options (the arguments after it are counts)
+
+Grade files (--grades):
+  The first non-empty line is a header, and is skipped, when a cell after its label
+  holds text and none of them is a mark or begins like a number ("клас;учні"). The
+  label is the first cell, read as in batch files; a cell is counted from 1, the
+  label's included, as a spreadsheet counts columns. A line of absences only has no
+  grade and fails; with --total its absences are not added up.
 
 Batch files:
   The first non-empty line is a header, and is skipped, when its 12 count cells are
@@ -163,6 +186,7 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
     constexpr std::string_view kHeaderUsage = "--header takes 'keys' or 'uk', as in --header=uk";
     bool json = false;
     bool batch = false;
+    bool grades = false;
     bool header = false;
     std::optional<std::string> workbook;
     BatchOptions options;
@@ -184,6 +208,8 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             json = true;
         } else if (arg == "--batch") {
             batch = true;
+        } else if (arg == "--grades") {
+            grades = true;
         } else if (arg == "--total") {
             options.total = true;
         } else if (arg == "--bom") {
@@ -215,18 +241,27 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
         }
     }
     const NumberText numbers = separator ? NumberText(*separator) : localeNumbers;
+    if (grades && batch)
+        return UsageError(err, "--grades reads marks and --batch counts: give one of them");
+    // The marks are a batch of their own: every option of --batch applies to them.
+    const std::string_view mode = grades ? "--grades" : "--batch";
+    if (grades) {
+        batch = true;
+        options.input = BatchInput::Marks;
+    }
 
     const bool csv = batch && !json && !workbook;
     if (workbook && !batch) return UsageError(err, "--xlsx needs --batch");
     if (workbook && json) return UsageError(err, "--xlsx and --json cannot be combined");
     if (options.total && !batch) return UsageError(err, "--total needs --batch");
     if (options.byteOrderMark && !csv)
-        return UsageError(err, "--bom applies only to the CSV output of --batch");
+        return UsageError(err, "--bom applies only to the CSV output of " + std::string(mode));
     if (header && !csv)
-        return UsageError(err, "--header applies only to the CSV output of --batch");
+        return UsageError(err, "--header applies only to the CSV output of " + std::string(mode));
 
     if (batch) {
-        if (operands.size() > 1) return UsageError(err, "--batch takes at most one FILE");
+        if (operands.size() > 1)
+            return UsageError(err, std::string(mode) + " takes at most one FILE");
         options.format = json ? BatchFormat::JsonLines : BatchFormat::Csv;
         const auto run = [&](std::istream& input, const std::string& inputPath = {}) {
             return workbook ? RunBatchToWorkbook(input, *workbook, err, numbers, options, inputPath)

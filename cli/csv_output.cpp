@@ -5,10 +5,13 @@
 #include "output.h"
 #include "texts.h"
 
+#include <string>
+
 namespace balohraf::cli {
 
 CsvOutput::CsvOutput(std::ostream& out, NumberText numbers, const BatchOptions& options)
-    : out_(out), numbers_(numbers), header_(options.header), bom_(options.byteOrderMark) {}
+    : out_(out), numbers_(numbers), header_(options.header), bom_(options.byteOrderMark),
+      marks_(options.input == BatchInput::Marks) {}
 
 void CsvOutput::Begin() {
     row_.clear();
@@ -21,6 +24,10 @@ void CsvOutput::Begin() {
     }
     row_ += ';';
     AppendCsvCell(row_, keys ? "error" : kErrorCaption);
+    if (marks_) {
+        row_ += ';';
+        AppendCsvCell(row_, keys ? kAbsentKey : kAbsentCaption);
+    }
     row_ += '\n';
     WriteOut(out_, row_);
 }
@@ -34,12 +41,16 @@ void CsvOutput::Write(const ClassOutcome& outcome) {
             row_ += ';';
             AppendResultText(row_, value, numbers_);
         }
-        row_ += ";\n";
+        row_ += ';';
     } else {
         row_.append(kGradeResultCount + 1, ';');
         AppendCsvTextCell(row_, outcome.message);
-        row_ += '\n';
     }
+    if (marks_) {
+        row_ += ';';
+        if (outcome.absent) row_ += std::to_string(*outcome.absent);
+    }
+    row_ += '\n';
     WriteOut(out_, row_);
 }
 

@@ -23,6 +23,7 @@ private:
     NumberText numbers_;
     HeaderNames header_;
     bool bom_;
+    bool marks_; // an absent column last
     std::string row_;
 };
 

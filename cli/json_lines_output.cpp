@@ -4,10 +4,12 @@
 #include "json.h"
 #include "output.h"
 
+#include <string>
+
 namespace balohraf::cli {
 
-JsonLinesOutput::JsonLinesOutput(std::ostream& out, NumberText numbers)
-    : out_(out), numbers_(numbers) {}
+JsonLinesOutput::JsonLinesOutput(std::ostream& out, NumberText numbers, bool marks)
+    : out_(out), numbers_(numbers), marks_(marks) {}
 
 void JsonLinesOutput::Write(const ClassOutcome& outcome) {
     line_ = "{\"label\": ";
@@ -21,6 +23,12 @@ void JsonLinesOutput::Write(const ClassOutcome& outcome) {
     }
     line_ += "}, \"error\": ";
     AppendJsonError(line_, outcome.Good() ? std::nullopt : std::optional(outcome.message));
+    if (marks_) {
+        line_ += ", ";
+        AppendJsonString(line_, kAbsentKey);
+        line_ += ": ";
+        line_ += outcome.absent ? std::to_string(*outcome.absent) : "null";
+    }
     line_ += "}\n";
     WriteOut(out_, line_);
 }

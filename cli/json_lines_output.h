@@ -11,7 +11,8 @@ namespace balohraf::cli {
 
 class JsonLinesOutput final : public BatchOutput {
 public:
-    JsonLinesOutput(std::ostream& out, NumberText numbers);
+    // `marks`: each object ends with the pupils absent, "absent": 2 (null when not read).
+    JsonLinesOutput(std::ostream& out, NumberText numbers, bool marks = false);
 
     void Begin() override {}
     void Write(const ClassOutcome& outcome) override;
@@ -21,6 +22,7 @@ public:
 private:
     std::ostream& out_;
     NumberText numbers_;
+    bool marks_;
     std::string line_;
 };
 

@@ -32,6 +32,8 @@ constexpr lxw_col_t kFirstCount = 1;
 constexpr lxw_col_t kFirstResult = kFirstCount + kCountCells;
 constexpr lxw_col_t kErrorColumn = kFirstResult + kGradeResultCount;
 constexpr lxw_col_t kColumns = kErrorColumn + 1;
+// Marks only: the pupils absent, after the columns the counts' sheet has.
+constexpr lxw_col_t kAbsentColumn = kColumns;
 
 constexpr double kMaxColumnWidth = 80;
 constexpr std::string_view kLabelCut = "The label is too long for a workbook cell, which holds "
@@ -85,6 +87,7 @@ public:
         : WorkbookOutput(path) {
         rows_ = options.sheetRows;
         total_ = options.total;
+        columns_ = options.input == BatchInput::Marks ? kAbsentColumn + 1 : kColumns;
         err_ = &err;
     }
 
@@ -103,6 +106,7 @@ public:
         for (std::size_t i = 0; i < kGradeResultCount; ++i)
             Caption(kFirstResult + i, kGradeResults[i].caption);
         Caption(kErrorColumn, kErrorCaption);
+        if (columns_ > kAbsentColumn) Caption(kAbsentColumn, kAbsentCaption);
     }
 
     void Write(const ClassOutcome& outcome) override {
@@ -154,14 +158,19 @@ public:
             MakeCellString(outcome.message, cell_);
             Text(row, kErrorColumn, cell_);
         }
+        if (columns_ > kAbsentColumn && outcome.absent) {
+            const auto absent = static_cast<double>(*outcome.absent);
+            Check(worksheet_write_number(sheet_, row, kAbsentColumn, absent, nullptr));
+            Fit(kAbsentColumn, static_cast<double>(std::to_string(*outcome.absent).size()));
+        }
     }
 
     void End() override {
-        for (lxw_col_t column = 0; column < kColumns; ++column)
+        for (lxw_col_t column = 0; column < columns_; ++column)
             Check(worksheet_set_column(sheet_, column, column,
                                        std::min(widths_[column] + 2, kMaxColumnWidth), nullptr));
         worksheet_freeze_panes(sheet_, 1, 0);
-        Check(worksheet_autofilter(sheet_, 0, 0, static_cast<lxw_row_t>(row_ - 1), kColumns - 1));
+        Check(worksheet_autofilter(sheet_, 0, 0, static_cast<lxw_row_t>(row_ - 1), columns_ - 1));
         lxw_workbook* workbook = workbook_;
         workbook_ = nullptr; // closing frees it, whatever the outcome
         lxw_error error;
@@ -264,9 +273,10 @@ private:
     std::array<lxw_format*, 3> scientific_{};
     std::size_t rows_ = kSheetRows; // below the header
     bool total_ = false;            // the last row is the total's
-    std::ostream* err_ = nullptr;   // for the reports on lines
-    std::size_t row_ = 1;           // the next row; the header is row 0
-    std::array<double, kColumns> widths_{};
+    lxw_col_t columns_ = kColumns;
+    std::ostream* err_ = nullptr; // for the reports on lines
+    std::size_t row_ = 1;         // the next row; the header is row 0
+    std::array<double, kAbsentColumn + 1> widths_{};
     NumberBuffer buffer_;
     CellString cell_;
     std::string countText_;

@@ -34,6 +34,9 @@ namespace balohraf::cli {
 // counts its escapes too) is cut, ending with "…"; a label's cut is reported on `err` as
 // "line N: ..." (N the line it begins on), a warning that leaves the exit status as it is.
 //
+// With marks (BatchInput::Marks) a last column «відсутні» holds the pupils absent as a number
+// cell, left empty where RunBatch leaves its CSV cell empty.
+//
 // The cells are numbers, so the file reads the same in any locale. Memory stays constant:
 // rows go to a temporary file as they are written, beside the workbook, and every write to
 // it is checked. The workbook is written as OutputFile writes a file (output_file.h): under

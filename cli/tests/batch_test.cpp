@@ -486,6 +486,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "       balohraf-stats --batch [--xlsx=OUT.xlsx | --json | --bom "
                             "--header=uk] [--total]\n"
                             "                      [--decimal-separator=X] [FILE]\n"
+                            "       balohraf-stats --grades [--xlsx=OUT.xlsx | --json | --bom "
+                            "--header=uk] [--total]\n"
+                            "                      [--decimal-separator=X] [FILE]\n"
                             "Try 'balohraf-stats --help' for more information.\n")},
         TerminalCase{"FileName",
                      {"--batch", "/nonexistent/\x1B[2J\u202E.csv"},

@@ -284,7 +284,20 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HeaderWithoutNames",
                   {"--batch", "--header"},
                   "--header takes 'keys' or 'uk', as in --header=uk"},
-        UsageCase{"BatchTwoFiles", {"--batch", "a", "b"}, "--batch takes at most one FILE"}),
+        UsageCase{"BatchTwoFiles", {"--batch", "a", "b"}, "--batch takes at most one FILE"},
+        UsageCase{"GradesTwoFiles", {"--grades", "a", "b"}, "--grades takes at most one FILE"},
+        UsageCase{"GradesAndBatch",
+                  {"--grades", "--batch"},
+                  "--grades reads marks and --batch counts: give one of them"},
+        UsageCase{"GradesBomWithJson",
+                  {"--grades", "--json", "--bom"},
+                  "--bom applies only to the CSV output of --grades"},
+        UsageCase{"GradesHeaderWithXlsx",
+                  {"--grades", "--header=uk", "--xlsx=out.xlsx"},
+                  "--header applies only to the CSV output of --grades"},
+        UsageCase{"GradesXlsxAndJson",
+                  {"--grades", "--json", "--xlsx=out.xlsx"},
+                  "--xlsx and --json cannot be combined"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST(Command, HelpDescribesEveryOptionAndTheKeys) {
@@ -294,8 +307,9 @@ TEST(Command, HelpDescribesEveryOptionAndTheKeys) {
         EXPECT_EQ(run.err, "");
         for (std::string_view word :
              {"usage: balohraf-stats", "--json", "--decimal-separator=X", "--batch [FILE]",
-              "--xlsx=OUT.xlsx", "--bom", "--header=uk", "--header=keys", "--total", "JSON Lines",
-              "--version", "grade_share_1", "quality_coefficient", "Exit status"})
+              "--grades [FILE]", "--xlsx=OUT.xlsx", "--bom", "--header=uk", "--header=keys",
+              "--total", "JSON Lines", "--version", "grade_share_1", "quality_coefficient",
+              "Exit status"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 }

@@ -182,6 +182,38 @@ TEST(WorkbookFile, HoldsTheWorkedExamplesCountsAndTheNumbersItsTextsShow) {
     EXPECT_TRUE(RowNumbers(*sheet, 3).empty()); // one class, one row
 }
 
+// Marks: the counts their grades make, and the absent pupils after «помилка»; a class whose
+// marks were not all read leaves that cell empty.
+TEST(WorkbookFile, OfMarksHoldsTheirCountsAndTheAbsentLast) {
+    std::string marks = "5-A";
+    for (std::size_t g = 0; g < kExampleCounts.size(); ++g)
+        for (int pupil = 0; pupil < static_cast<int>(Number(std::string(kExampleCounts[g])));
+             ++pupil)
+            marks += ";" + std::to_string(g + 1);
+    const std::string path = WorkbookPath("marks");
+    std::istringstream in(marks + ";н;;Н/А\n5-B;7;7.5\n");
+    std::ostringstream err;
+    BatchOptions options;
+    options.input = BatchInput::Marks;
+    ASSERT_EQ(RunBatchToWorkbook(in, path, err, NumberText(), options), 1) << err.str();
+    std::ifstream file(path, std::ios::binary);
+    const std::string zip{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+
+    const std::optional<std::string> sheet = ZipMember(zip, "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet) << "no sheet in the workbook";
+    std::map<int, double> expected;
+    int column = 1;
+    for (const std::string_view count : kExampleCounts)
+        expected[column++] = Number(std::string(count));
+    for (const std::string& text : test_tables::Example().Texts())
+        expected[column++] = Number(text);
+    expected[column + 1] = 2; // after the empty «помилка»
+    EXPECT_EQ(RowNumbers(*sheet, 2), expected);
+    EXPECT_TRUE(RowNumbers(*sheet, 3).empty()); // a bad mark: nothing read
+    EXPECT_NE(sheet->find("<autoFilter ref=\"A1:AN3\"/>"), std::string::npos); // A ... AN: 40
+}
+
 // A label cut to fit a cell is no failure of its class: the cut is reported with the line
 // the label begins on, and the exit status is the class's.
 TEST(WorkbookLabel, CutToFitACellIsReportedWithItsLine) {
