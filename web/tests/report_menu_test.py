@@ -248,6 +248,7 @@ class MenuTest(BrowserTest):
         self.assertFalse(self.page.js('return document.getElementById("helpBox").open'))
         self.assertEqual(self.page.drain(), ['Invalid floating point operation.'])
         chord(self.page, 'F1')
+        self.assertTrue(self.watched()['keyTaken'])
         chord(self.page, 'Ctrl+P')
         self.assertTrue(self.page.js('return document.getElementById("helpBox").open'))
         self.assertEqual(self.watched()['printed'], 0)
