@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,6 +42,14 @@ inline std::vector<Row> ReadTable(std::string_view name) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+// The whole of the shared file `name`, byte for byte (the expected outputs beside the tables).
+inline std::string ReadFile(std::string_view name) {
+    const std::string path = std::string(BALOHRAF_TEST_TABLES) + "/" + std::string(name);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read the test file " + path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // A cell as a number, read the same under every locale.

@@ -41,3 +41,10 @@ def step_buttons():
     """{grade: (its "+1" button, its "-1" button)}."""
     rows = _expect(read_table('step_buttons.tsv'), 12, 3, 'step_buttons.tsv')
     return {int(g): (int(plus), int(minus)) for g, plus, minus in rows}
+
+
+def worked_example_clipboard():
+    """(text, html): the bytes the report model puts on the clipboard for the worked example
+    with the decimal point, as report/tests checks them against the model itself."""
+    return ((FOLDER / 'worked_example_clipboard.txt').read_bytes(),
+            (FOLDER / 'worked_example_clipboard.html').read_bytes())

@@ -7,10 +7,12 @@ With --site the page is the index of the installable site (make_site.py builds t
 same page, plus the link to the site's manifest, the registration of its worker, and the
 policy's leave for these two, from its own origin only.
 The faces, sizes and colours are the window's own, from its look file; the page's style file
-adds only what the page alone has.
+adds only what the page alone has. The report menu's items, texts, shortcuts and tooltips are
+the window's, read from its menu's source; the help is the teachers' text, made HTML here.
 
-    make_page.py --ui Unit1.ui --look look.json --model form_model.h --template page.html
-                 --style page.css --script page.js --report-script report_page.js
+    make_page.py --ui Unit1.ui --look look.json --model form_model.h --menu report_menu.cpp
+                 --help-text teachers.uk.md --template page.html --style page.css
+                 --script page.js --report-script report_page.js
                  --report-texts report_content.cpp --module module.js --version 1.0.0
                  --licence FILE... [--site] -o balohraf.html
 
@@ -32,6 +34,7 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
+import markdown
 from fontTools import subset
 
 # A face embedded in the page: its CSS family, font file, style and weight, the generic family
@@ -118,6 +121,84 @@ def script_roles(roles):
     which button is Compute."""
     return json.dumps({'fields': roles['kFieldCount'], 'countFields': roles['kCountFieldCount'],
                        'buttons': roles['kButtonCount'], 'compute': roles['kComputeButton']})
+
+
+# The window's menu builds each command from a line of its table:
+#     {"text", QKeySequence(Qt::CTRL | Qt::Key_S), "tooltip" "continued", &ReportMenu::Name},
+COMMAND = re.compile(r'\{"([^"]+)",\s*QKeySequence\(([^()]*)\),\s*((?:"[^"]*"\s*)+),'
+                     r'\s*&ReportMenu::(\w+)\}')
+# The keys as Qt's portable text writes them ("Ctrl+Shift+C").
+MODIFIERS = {'Qt::CTRL': 'Ctrl', 'Qt::SHIFT': 'Shift', 'Qt::ALT': 'Alt'}
+# What the page says of a command instead of the window's tooltip: a page saves a PDF through
+# the browser's print dialog.
+PAGE_TOOLTIPS = {
+    'SavePdf': 'Відкриває вікно друку браузера; щоб зберегти PDF, виберіть у ньому '
+               '«Зберегти як PDF».',
+}
+
+
+def read_menu(path):
+    """The window's report menu: its accessible name and description, and its entries in
+    order, each a command (name, text, shortcut, tooltip) or None for a separator."""
+    text = pathlib.Path(path).read_text()
+    commands = {}
+    for label, keys, tooltip, name in COMMAND.findall(text):
+        parts = [k.strip() for k in keys.split('|')]
+        shortcut = [MODIFIERS[k] for k in parts if k in MODIFIERS]
+        key = [k[len('Qt::Key_'):] for k in parts if k.startswith('Qt::Key_')]
+        if len(key) != 1 or len(shortcut) + 1 != len(parts):
+            sys.exit(f'make_page: {path}: no shortcut in "{keys}" of {name}')
+        commands[name] = (name, label, '+'.join(shortcut + key),
+                          PAGE_TOOLTIPS.get(name, ''.join(re.findall(r'"([^"]*)"', tooltip))))
+    entries = []
+    for separator, name in re.findall(r'menu_->(?:(addSeparator)\(\)|addAction\(Action\('
+                                      r'ReportCommand::(\w+)\)\))', text):
+        if separator:
+            entries.append(None)
+        elif name in commands:
+            entries.append(commands[name])
+        else:
+            sys.exit(f'make_page: {path}: the menu\'s {name} is no command of its table')
+    names = {what: re.search(rf'menu_->setAccessible{what}\(\s*QStringLiteral\("([^"]+)"\)', text)
+             for what in ('Name', 'Description')}
+    if len(commands) != 4 or sorted(e[0] for e in entries if e) != sorted(commands) \
+            or not all(names.values()):
+        sys.exit(f'make_page: {path}: the report menu is not four commands with a name')
+    return names['Name'].group(1), names['Description'].group(1), entries
+
+
+def menu_markup(menu):
+    """The report menu, hidden until asked for; each item named by its text alone, its keys
+    shown beside it and told as its shortcut."""
+    name, description, entries = menu
+    lines = [f'<div id="reportMenu" role="menu" tabindex="-1" aria-label="{html.escape(name)}" '
+             f'aria-description="{html.escape(description)}" hidden>']
+    for entry in entries:
+        if entry is None:
+            lines.append('<div class="menuSeparator" role="separator"></div>')
+            continue
+        command, label, shortcut, tooltip = entry
+        spoken = shortcut.replace('Ctrl', 'Control')
+        lines.append(
+            f'<div id="menu{command}" role="menuitem" tabindex="-1" data-command="{command}" '
+            f'data-shortcut="{shortcut}" aria-keyshortcuts="{spoken}" '
+            f'title="{html.escape(tooltip)}"><span class="menuText">{html.escape(label)}</span>'
+            f'<span class="menuKeys" aria-hidden="true">{shortcut}</span></div>')
+    lines.append('</div>')
+    return '\n'.join(lines)
+
+
+def help_markup(path):
+    """The teachers' text as HTML, as Python-Markdown makes it with its tables. An inline style
+    the policy would refuse stops the build."""
+    rendered = render_help(pathlib.Path(path).read_text(encoding='utf-8'))
+    if re.search(r'<script|\sstyle=|\son\w+=', rendered, re.I):
+        sys.exit(f'make_page: the help from {path} holds a script or an inline style')
+    return rendered
+
+
+def render_help(text):
+    return markdown.markdown(text, extensions=['tables'], output_format='html')
 
 
 def read_form(path, version):
@@ -271,11 +352,10 @@ def csp_hash(text):
 def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
-    for option in ('ui', 'look', 'model', 'template', 'style', 'script', 'report-script',
-                   'report-texts', 'module', 'version', 'output'):
-        parser.add_argument('-o' if option == 'output' else f'--{option}',
-                            dest=option.replace('-', '_'),
-                            required=True)
+    for option in ('ui', 'look', 'model', 'menu', 'help_text', 'template', 'style', 'script',
+                   'report_script', 'report_texts', 'module', 'version', 'output'):
+        flag = '-o' if option == 'output' else '--' + option.replace('_', '-')
+        parser.add_argument(flag, dest=option, required=True)
     parser.add_argument('--licence', action='append', default=[])
     parser.add_argument('--site', action='store_true')
     args = parser.parse_args()
@@ -336,6 +416,8 @@ def main():
                        ('@CONTROLS@', '\n'.join(control_markup(n, c, looks[n])
                                                 for n, c in controls)),
                        ('@ROLES@', script_roles(roles)),
+                       ('@MENU@', menu_markup(read_menu(args.menu))),
+                       ('@HELP@', help_markup(args.help_text)),
                        ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
                        ('@REPORT_SCRIPT@', report_script), ('@SCRIPT@', script)):
         page = page.replace(key, value)

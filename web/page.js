@@ -15,27 +15,42 @@
     const boxTitle = control('errorTitle');
     const boxMessage = control('errorMessage');
     const boxOk = control('errorOk');
+    const menu = control('reportMenu');
+    const menuItems = Array.from(menu.querySelectorAll('[role="menuitem"]'));
+    // The commands that make a report; Help needs none.
+    const reportItems = menuItems.filter((item) => item.dataset.command !== 'Help');
+    const helpBox = control('helpBox');
+    const helpText = control('helpText');
+    const helpClose = control('helpClose');
 
     let model = null;
     let title = '';
 
-    // The error box: modal, the application's title as its caption, the message as plain
-    // text; resolves once closed, with the focus and the selection back where they were.
-    let closeBox = null;
-    const showError = (message) => new Promise((resolve) => {
+    // Where the focus and a field's selection are now; the function returned puts them back.
+    const keepFocus = () => {
         const owner = document.activeElement;
         const selection = owner && owner.tagName === 'INPUT'
             ? [owner.selectionStart, owner.selectionEnd, owner.selectionDirection] : null;
-        boxTitle.textContent = title;
-        boxMessage.textContent = message;
-        closeBox = () => {
-            closeBox = null;
-            if (box.open) box.close();
+        return () => {
             if (owner && owner !== document.body) {
                 owner.focus({preventScroll: true});
                 // Focus alone leaves a field's caret at its start.
                 if (selection) owner.setSelectionRange(...selection);
             }
+        };
+    };
+
+    // The error box: modal, the application's title as its caption, the message as plain
+    // text; resolves once closed, with the focus and the selection back where they were.
+    let closeBox = null;
+    const showError = (message) => new Promise((resolve) => {
+        const restoreFocus = keepFocus();
+        boxTitle.textContent = title;
+        boxMessage.textContent = message;
+        closeBox = () => {
+            closeBox = null;
+            if (box.open) box.close();
+            restoreFocus();
             resolve();
         };
         box.showModal();
@@ -59,7 +74,12 @@
         textWritten(field, text) { fields[field].value = text; },
         // The model's colours by name: black, red, none; "none" is shown as black.
         colourChanged(field, colour) { fields[field].classList.toggle('red', colour === 'red'); },
-        computeEnabledChanged(enabled) { buttons[roles.compute].disabled = !enabled; },
+        computeEnabledChanged(enabled) {
+            buttons[roles.compute].disabled = !enabled;
+            // The report computes as Compute does, so it is offered exactly when Compute is.
+            for (const item of reportItems)
+                item.setAttribute('aria-disabled', String(!enabled));
+        },
         showError,
     };
 
@@ -76,8 +96,11 @@
     // One event at a time, as the window's one thread takes them; an error box holds the
     // queue until it is closed.
     let queue = Promise.resolve();
+    let waiting = 0; // tasks in the queue, the running one among them
     const schedule = (task) => {
-        queue = queue.then(task).catch((error) => console.error(error));
+        ++waiting;
+        queue = queue.then(task).catch((error) => console.error(error))
+            .finally(() => { --waiting; });
     };
     // The decimal separator of the browser's language as Intl writes it. A language Intl
     // cannot read (WebKitGTK reports "C" under LANG=C), or knows no locale for, or none at
@@ -132,6 +155,246 @@
         if (event.key === 'Tab' && field !== tabbedFrom && fields.includes(field)) field.select();
         tabbedFrom = null;
     }, true);
+
+    // --- The report menu ------------------------------------------------------------------
+
+    // The report from the counts as Compute reads them, made at once: its two clipboard
+    // forms, or null (while Compute is disabled, as the commands are, or when a count cannot
+    // be read: then Compute's box is shown in its turn).
+    const makeReportNow = () => {
+        if (buttons[roles.compute].disabled) return null;
+        if (!model._balohraf_make_report()) {
+            schedule(() => call('balohraf_show_report_error'));
+            return null;
+        }
+        const form = (n) => model.UTF8ToString(model._balohraf_report_text(n),
+                                               model._balohraf_report_length(n));
+        return {text: form(0), html: form(1)};
+    };
+    // The copy event's way, inside the gesture: both forms set, as they are, by a listener of
+    // the copy that execCommand makes. False where the browser refuses it.
+    const copyByEvent = (report) => {
+        let filled = false;
+        const fill = (event) => {
+            event.clipboardData.setData('text/plain', report.text);
+            event.clipboardData.setData('text/html', report.html);
+            event.preventDefault();
+            filled = true;
+        };
+        document.addEventListener('copy', fill);
+        try {
+            return document.execCommand('copy') && filled;
+        } catch (error) {
+            return false;
+        } finally {
+            document.removeEventListener('copy', fill);
+        }
+    };
+
+    // The asynchronous Clipboard API's write of one item with both forms; resolves false where
+    // it is refused or missing. Chromium rewrites the HTML it is given here (its sanitizer
+    // parses and serializes it again), so this way comes second.
+    const copyByClipboardItem = async (report) => {
+        if (!navigator.clipboard || !navigator.clipboard.write
+            || typeof ClipboardItem !== 'function')
+            return false;
+        try {
+            await navigator.clipboard.write([new ClipboardItem({
+                'text/plain': new Blob([report.text], {type: 'text/plain'}),
+                'text/html': new Blob([report.html], {type: 'text/html'}),
+            })]);
+            return true;
+        } catch (error) {
+            return false;
+        }
+    };
+
+    // Copy: the window's two forms, byte for byte from the report model, in the gesture that
+    // asked for them (a browser takes a copy only there). Events still waiting for the model
+    // come first, and then the gesture may have passed: the asynchronous write, in its turn.
+    const copyResults = () => {
+        if (waiting > 0) {
+            schedule(async () => {
+                const report = makeReportNow();
+                if (report && !(await copyByClipboardItem(report))) copyByEvent(report);
+            });
+            return;
+        }
+        const report = makeReportNow();
+        if (report && !copyByEvent(report)) schedule(() => copyByClipboardItem(report));
+    };
+
+    // The printed report, through the browser's print dialog (where "Save as PDF" saves it
+    // too): the heading asked for, then the report model's page drawn and printed.
+    function printReport() {
+        balohrafReport.print();
+    }
+
+    // Save and Print make the report first, as the window does: a count that cannot be read
+    // gives Compute's box and nothing else. After the events still waiting for the model.
+    const printMadeReport = () => {
+        const print = () => {
+            if (makeReportNow()) printReport();
+        };
+        if (waiting > 0) schedule(print);
+        else print();
+    };
+
+    // The help: modal over the form, scrolled inside; Escape or Закрити closes it and the
+    // focus goes back where it was.
+    let closeHelp = null;
+    const showHelp = () => {
+        if (helpBox.open) return;
+        const restoreFocus = keepFocus();
+        closeHelp = () => {
+            closeHelp = null;
+            if (helpBox.open) helpBox.close();
+            restoreFocus();
+        };
+        helpBox.showModal();
+        helpText.focus({preventScroll: true});
+    };
+    helpClose.addEventListener('click', () => closeHelp && closeHelp());
+    // Enter on Закрити presses it in every browser, as OK's does in the error box: Firefox's
+    // key events do not always press a focused button.
+    helpClose.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter') return;
+        event.preventDefault();
+        if (closeHelp) closeHelp();
+    });
+    helpBox.addEventListener('cancel', (event) => {
+        event.preventDefault();
+        if (closeHelp) closeHelp();
+    });
+
+    const commands = {Copy: copyResults, SavePdf: printMadeReport, Print: printMadeReport,
+                      Help: showHelp};
+    const enabled = (item) => item.getAttribute('aria-disabled') !== 'true';
+    // A modal box takes every key and click until it is closed, as on the desktop.
+    const modal = () => box.open || helpBox.open;
+
+    // The shortcuts as the window's menu names them ("Ctrl+Shift+C"). Ctrl is Command on a
+    // Mac, as Qt maps it. A letter is matched by the character it types, or by its key's place
+    // where the layout types no Latin letter (Ukrainian), as the desktop matches it.
+    const mac = /Mac|iPhone|iPad/.test(navigator.platform);
+    const shortcuts = menuItems.map((item) => {
+        const parts = item.dataset.shortcut.split('+');
+        return {item, ctrl: parts.includes('Ctrl'), shift: parts.includes('Shift'),
+                alt: parts.includes('Alt'), key: parts[parts.length - 1]};
+    });
+    const pressed = (event, shortcut) => {
+        if ((mac ? event.metaKey : event.ctrlKey) !== shortcut.ctrl
+            || (mac ? event.ctrlKey : event.metaKey) || event.shiftKey !== shortcut.shift
+            || event.altKey !== shortcut.alt)
+            return false;
+        if (shortcut.key.length > 1) return event.key === shortcut.key;
+        const typed = event.key.length === 1 ? event.key.toUpperCase() : '';
+        return /^[A-Z]$/.test(typed) ? typed === shortcut.key : event.code === 'Key' + shortcut.key;
+    };
+
+    let closeMenu = null;
+    const focusItem = (index) => {
+        menuItems[(index + menuItems.length) % menuItems.length].focus({preventScroll: true});
+    };
+    // Opens the menu at (x, y) in the viewport, kept inside it; from the keyboard its first
+    // item is chosen, from the mouse none until an arrow or the pointer chooses one.
+    const openMenu = (x, y, byKeyboard) => {
+        if (closeMenu) closeMenu(false);
+        const restoreFocus = keepFocus();
+        closeMenu = (refocus) => {
+            closeMenu = null;
+            menu.hidden = true;
+            if (refocus) restoreFocus();
+        };
+        menu.hidden = false;
+        const room = document.documentElement;
+        menu.style.left = Math.max(0, Math.min(x, room.clientWidth - menu.offsetWidth)) + 'px';
+        menu.style.top = Math.max(0, Math.min(y, room.clientHeight - menu.offsetHeight)) + 'px';
+        if (byKeyboard) focusItem(0);
+        else menu.focus({preventScroll: true});
+    };
+    // Runs a chosen item: the menu closes and the focus is back before the command starts, as
+    // a desktop menu does; a disabled item does nothing and keeps the menu.
+    const choose = (item) => {
+        if (!enabled(item)) return;
+        if (closeMenu) closeMenu(true);
+        commands[item.dataset.command]();
+    };
+
+    // The page-wide shortcuts, ahead of the browser's own where it lets a page have the key.
+    // A disabled command's key does nothing, and does not fall through to the browser either.
+    window.addEventListener('keydown', (event) => {
+        const shortcut = shortcuts.find((s) => pressed(event, s));
+        if (!shortcut || event.isComposing) return;
+        event.preventDefault();
+        if (modal() || event.repeat) return;
+        if (closeMenu) closeMenu(true);
+        if (enabled(shortcut.item)) commands[shortcut.item.dataset.command]();
+    });
+
+    // The menu from the keyboard: the ContextMenu key or Shift+F10 where a field does not take
+    // it for its own menu; below the control that has the focus.
+    const isField = (element) => element && element.tagName === 'INPUT';
+    window.addEventListener('keydown', (event) => {
+        const asked = event.key === 'ContextMenu'
+            || (event.key === 'F10' && event.shiftKey && !event.ctrlKey && !event.altKey
+                && !event.metaKey);
+        if (!asked || modal() || menu.contains(event.target) || isField(event.target)) return;
+        event.preventDefault();
+        const focused = document.activeElement;
+        const at = focused && focused !== document.body
+            ? focused.getBoundingClientRect() : {left: 0, bottom: 0};
+        openMenu(at.left, at.bottom, true);
+    });
+
+    // The mouse's right button keeps the focus where it is, as on the desktop, unless it is on
+    // a field, which shows the browser's own menu.
+    document.addEventListener('mousedown', (event) => {
+        if (event.button === 2 && !isField(event.target) && !modal()) event.preventDefault();
+        else if (closeMenu && !menu.contains(event.target)) closeMenu(false);
+    });
+    document.addEventListener('contextmenu', (event) => {
+        if (menu.contains(event.target)) return event.preventDefault();
+        if (isField(event.target) || modal()) return;
+        event.preventDefault();
+        const fromKeyboard = event.button !== 2;
+        if (fromKeyboard) {
+            const at = event.target.getBoundingClientRect ? event.target.getBoundingClientRect()
+                                                          : {left: 0, bottom: 0};
+            openMenu(at.left, at.bottom, true);
+        } else {
+            openMenu(event.clientX, event.clientY, false);
+        }
+    });
+
+    menu.addEventListener('keydown', (event) => {
+        const at = menuItems.indexOf(document.activeElement);
+        const moves = {ArrowDown: at < 0 ? 0 : at + 1, ArrowUp: at < 0 ? -1 : at - 1,
+                       Home: 0, End: -1};
+        if (event.key in moves) {
+            focusItem(moves[event.key]);
+        } else if ((event.key === 'Enter' || event.key === ' ') && at >= 0) {
+            choose(menuItems[at]);
+        } else if (event.key === 'Escape' || event.key === 'Tab') {
+            closeMenu(true);
+        } else {
+            return;
+        }
+        event.preventDefault();
+        event.stopPropagation();
+    });
+    for (const item of menuItems) {
+        item.addEventListener('click', () => choose(item));
+        item.addEventListener('mousemove', () => {
+            if (document.activeElement !== item) item.focus({preventScroll: true});
+        });
+    }
+    // The menu closes when the focus or the window goes elsewhere.
+    menu.addEventListener('focusout', (event) => {
+        if (closeMenu && !menu.contains(event.relatedTarget)) closeMenu(false);
+    });
+    window.addEventListener('blur', () => closeMenu && closeMenu(false));
+    window.addEventListener('resize', () => closeMenu && closeMenu(false));
 
     fields[1].focus();
     fields[1].select();

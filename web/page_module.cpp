@@ -3,10 +3,13 @@
 // Compute state and errors go out through the imported ones. An error box waits for its OK
 // (Asyncify suspends the model there), so a Reset goes on after each box as on the desktop.
 // The report is the report model's page, laid out with the page's faces as the script
-// measures them and handed to the script as a list of items to draw.
+// measures them and handed to the script as a list of items to draw; the clipboard's table
+// comes from the same model, as the window's does.
 #include "application_title.h"
 #include "form_model.h"
+#include "report_content.h"
 #include "report_layout.h"
+#include "report_table.h"
 
 #include <emscripten.h>
 
@@ -78,6 +81,10 @@ PageView view;
 FormModel model(view);
 // Where the script writes the text it hands in.
 std::u16string incoming;
+// The clipboard's two forms of the last report made, UTF-8; empty when it could not be made.
+std::string reportText, reportHtml;
+// Why the last report could not be made.
+std::u16string reportError;
 
 // --- The report -------------------------------------------------------------------------
 
@@ -336,6 +343,39 @@ EMSCRIPTEN_KEEPALIVE const char* balohraf_lay_out_report() {
     const ReportContent content = DescribeReport(*figures, heading, BALOHRAF_PAGE_VERSION);
     laidOut = ItemsJson(content.title, LayOutReport(content, PageMeasure()));
     return laidOut.c_str();
+}
+
+// The report from the counts as Compute reads them, as the window's report menu makes it: 1
+// with its table ready (balohraf_report_text); else 0, with no table and Compute's error kept
+// for balohraf_show_report_error. Never suspends, so that the script can copy the table inside
+// the user's gesture.
+EMSCRIPTEN_KEEPALIVE int balohraf_make_report() {
+    reportText.clear();
+    reportHtml.clear();
+    reportError.clear();
+    try {
+        const ReportFigures made(model.ReadCounts(), model.Numbers());
+        reportText = ReportPlainText(made);
+        reportHtml = ReportHtml(made);
+        return 1;
+    } catch (...) {
+        ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+        return 0;
+    }
+}
+
+// Compute's error box for the report that could not be made; returns once it is closed.
+EMSCRIPTEN_KEEPALIVE void balohraf_show_report_error() {
+    view.ShowError(reportError);
+}
+
+// The last report's table: 0 the tab-separated text, 1 the HTML; UTF-8, its length in bytes
+// from balohraf_report_length.
+EMSCRIPTEN_KEEPALIVE const char* balohraf_report_text(int form) {
+    return (form == 0 ? reportText : reportHtml).c_str();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t balohraf_report_length(int form) {
+    return (form == 0 ? reportText : reportHtml).size();
 }
 
 } // extern "C"

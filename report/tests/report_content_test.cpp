@@ -296,5 +296,13 @@ TEST(ReportTable, TheHtmlTableHoldsTheSameRowsAsTheText) {
     }
 }
 
+// The worked example's two forms, byte for byte, as the shared files beside the tables hold
+// them: the page's clipboard test reads them back from the browser against these files.
+TEST(ReportTable, TheWorkedExampleIsTheSharedClipboardFiles) {
+    const ReportFigures figures(WorkedExample(), NumberText(U'.'));
+    EXPECT_EQ(ReportPlainText(figures), test_tables::ReadFile("worked_example_clipboard.txt"));
+    EXPECT_EQ(ReportHtml(figures), test_tables::ReadFile("worked_example_clipboard.html"));
+}
+
 } // namespace
 } // namespace balohraf::testing

@@ -28,6 +28,9 @@ const browser = await puppeteer.launch({
         // Nothing to reach on a closed network, and no time spent trying.
         'network.dns.disablePrefetch': true,
         'network.prefetch-next': false,
+        // The page's clipboard read back by the tests' scripts, outside a user's gesture and
+        // with no paste prompt, as a DevTools permission lets Chromium's.
+        'dom.events.testing.asyncClipboard': true,
     },
 });
 const bidi = browser.connection;
@@ -100,8 +103,9 @@ function pageFunction(body, asynchronous) {
 }
 
 const KEY = {
-    Tab: 'Tab', Enter: 'Enter', Escape: 'Escape', End: 'End', ArrowLeft: 'ArrowLeft',
-    Backspace: 'Backspace', Control: 'Control', Shift: 'Shift',
+    Tab: 'Tab', Enter: 'Enter', Escape: 'Escape', End: 'End', Home: 'Home',
+    ArrowLeft: 'ArrowLeft', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown', Backspace: 'Backspace',
+    F1: 'F1', F10: 'F10', Control: 'Control', Shift: 'Shift',
 };
 
 async function press(key) {
@@ -118,12 +122,13 @@ const commands = {
     },
     async title() { return await page.title(); },
     async keys({keys}) { for (const key of keys) await press(key); },
-    async chord({modifier, keys}) {
-        await page.keyboard.down(KEY[modifier]);
+    // The keys pressed with the modifiers held down throughout, let go in the reverse order.
+    async chord({modifiers, keys}) {
+        for (const modifier of modifiers) await page.keyboard.down(KEY[modifier]);
         for (const key of keys) await press(key);
-        await page.keyboard.up(KEY[modifier]);
+        for (const modifier of modifiers.toReversed()) await page.keyboard.up(KEY[modifier]);
     },
-    async click({x, y}) { await page.mouse.click(x, y); },
+    async click({x, y, button = 'left'}) { await page.mouse.click(x, y, {button}); },
     async viewport({width, height}) { await page.setViewport({width, height}); },
     async preload({source}) {
         return (await page.evaluateOnNewDocument(source)).identifier;

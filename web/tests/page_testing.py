@@ -54,6 +54,7 @@ CANNOT = {
         'print_media': 'the print media type is emulated by the DevTools protocol alone',
         'pdf_title': "Firefox's printed PDF carries no document title (the title names only "
                      "the file its own print dialog saves)",
+        'menu_key': "WebDriver BiDi's keys have no ContextMenu key; DevTools sends it",
     },
     'webkit': {
         'platform_fonts': 'which font drew each glyph is told by the DevTools protocol alone',
@@ -63,6 +64,9 @@ CANNOT = {
         'small_viewport': "MiniBrowser's window is never narrower than its toolbar (447 px)",
         'print': "WebKitGTK's WebDriver (classic, no BiDi) has no command that prints",
         'print_media': 'the print media type is emulated by the DevTools protocol alone',
+        'clipboard': "WebKitGTK refuses a page's clipboard reads and writes outside a user's "
+                     "gesture, and its WebDriver grants no permission",
+        'menu_key': "WebDriver's keys have no ContextMenu key; DevTools sends it",
     },
 }
 
@@ -227,8 +231,21 @@ class PageSession:
         """keys() with a modifier key (Keys.CONTROL, Keys.SHIFT) held down throughout."""
         raise NotImplementedError
 
+    def shortcut(self, *keys):
+        """One key pressed with the modifiers before it held down: shortcut(Keys.CONTROL,
+        Keys.SHIFT, 'c')."""
+        raise NotImplementedError
+
+    def menu_key(self):
+        """The ContextMenu key pressed into whatever has the focus."""
+        raise NotImplementedError
+
     def click_at(self, x, y):
         """A real left click at viewport coordinates, as the mouse gives it."""
+        raise NotImplementedError
+
+    def right_click_at(self, x, y):
+        """A real right click at viewport coordinates."""
         raise NotImplementedError
 
     def set_viewport(self, width, height):
@@ -244,6 +261,10 @@ class PageSession:
 
     def set_locale(self, locale):
         """The default locale of the page's Intl."""
+        raise NotImplementedError
+
+    def grant_clipboard(self):
+        """Lets the page's scripts read and write the clipboard outside a user's gesture."""
         raise NotImplementedError
 
     def screenshot(self):
@@ -386,6 +407,22 @@ class SeleniumSession(PageSession):
         ActionChains(self.driver).key_down(modifier).send_keys(*keys).key_up(
             modifier).perform()
 
+    def shortcut(self, *keys):
+        *modifiers, key = keys
+        actions = ActionChains(self.driver)
+        for modifier in modifiers:
+            actions.key_down(modifier)
+        actions.send_keys(key)
+        for modifier in reversed(modifiers):
+            actions.key_up(modifier)
+        actions.perform()
+
+    def right_click_at(self, x, y):
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(int(x), int(y))
+        actions.pointer_action.context_click()
+        actions.perform()
+
     def screenshot(self):
         return self.driver.get_screenshot_as_base64()
 
@@ -433,6 +470,16 @@ class ChromiumSession(SeleniumSession):
             self.cdp('Input.dispatchMouseEvent',
                      {'type': kind, 'x': x, 'y': y, 'button': 'left',
                       'clickCount': 0 if kind == 'mouseMoved' else 1})
+
+    def menu_key(self):
+        for kind in ('rawKeyDown', 'keyUp'):
+            self.cdp('Input.dispatchKeyEvent', {'type': kind, 'key': 'ContextMenu',
+                                                'code': 'ContextMenu',
+                                                'windowsVirtualKeyCode': 93})
+
+    def grant_clipboard(self):
+        self.cdp('Browser.grantPermissions',
+                 {'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
 
     def set_viewport(self, width, height):
         self.cdp('Emulation.setDeviceMetricsOverride',
@@ -581,8 +628,9 @@ class WebKitSession(SeleniumSession):
 
 # Selenium's key constants, as the DOM names the keys.
 _KEY_NAMES = {Keys.TAB: 'Tab', Keys.ENTER: 'Enter', Keys.ESCAPE: 'Escape', Keys.END: 'End',
-              Keys.LEFT: 'ArrowLeft', Keys.BACKSPACE: 'Backspace', Keys.CONTROL: 'Control',
-              Keys.SHIFT: 'Shift'}
+              Keys.HOME: 'Home', Keys.LEFT: 'ArrowLeft', Keys.UP: 'ArrowUp',
+              Keys.DOWN: 'ArrowDown', Keys.BACKSPACE: 'Backspace', Keys.F1: 'F1',
+              Keys.F10: 'F10', Keys.CONTROL: 'Control', Keys.SHIFT: 'Shift'}
 
 
 class FirefoxElement:
@@ -667,11 +715,18 @@ class FirefoxSession(PageSession):
         self.bridge('keys', keys=[_KEY_NAMES.get(k, k) for k in keys])
 
     def chord(self, modifier, *keys):
-        self.bridge('chord', modifier=_KEY_NAMES[modifier],
-                    keys=[_KEY_NAMES.get(k, k) for k in keys])
+        self.shortcut(modifier, *keys)
+
+    def shortcut(self, *keys):
+        *modifiers, key = keys
+        self.bridge('chord', modifiers=[_KEY_NAMES[m] for m in modifiers],
+                    keys=[_KEY_NAMES.get(key, key)])
 
     def click_at(self, x, y):
         self.bridge('click', x=x, y=y)
+
+    def right_click_at(self, x, y):
+        self.bridge('click', x=x, y=y, button='right')
 
     def set_viewport(self, width, height):
         self.bridge('viewport', width=width, height=height)
@@ -684,6 +739,10 @@ class FirefoxSession(PageSession):
 
     def set_locale(self, locale):
         self.bridge('locale', locale=locale)
+
+    def grant_clipboard(self):
+        # The bridge's profile grants it from the start.
+        pass
 
     def screenshot(self):
         return self.bridge('screenshot')
