@@ -107,10 +107,11 @@ def main():
     page_testing.SETTINGS.page = str(args.page)
     page_testing.SETTINGS.chromium = args.chromium
     page_testing.SETTINGS.chromedriver = args.chromedriver
+    page_testing.SETTINGS.engine = 'chromium'
 
-    driver = page_testing.start_browser('en-US')
+    page = page_testing.start_browser('en-US')
+    driver = page.driver
     try:
-        page = page_testing.PageSession(driver)
         url = page_testing.page_url()
         loads = []
         for _ in range(args.loads):
@@ -137,7 +138,7 @@ def main():
             args.screenshot.write_bytes(driver.get_screenshot_as_png())
         version = driver.capabilities.get('browserVersion', '?')
     finally:
-        page_testing.stop_browser(driver)
+        page.quit()
 
     def median_of(key):
         return statistics.median(load[key] for load in loads)

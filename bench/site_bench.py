@@ -71,8 +71,10 @@ def main():
     page_testing.SETTINGS.page = str(args.page)
     page_testing.SETTINGS.chromium = args.chromium
     page_testing.SETTINGS.chromedriver = args.chromedriver
+    page_testing.SETTINGS.engine = 'chromium'
 
-    driver = page_testing.start_browser('en-US')
+    page = page_testing.start_browser('en-US')
+    driver = page.driver
     single, first, again = [], [], []
     try:
         for _ in range(args.loads):
@@ -94,7 +96,7 @@ def main():
                 server.server_close()
         version = driver.capabilities.get('browserVersion', '?')
     finally:
-        page_testing.stop_browser(driver)
+        page.quit()
 
     files = sorted(p for p in args.site.iterdir() if p.is_file())
     size = sum(p.stat().st_size for p in files)
