@@ -79,6 +79,14 @@ void FormModel::Pressed(int button) noexcept {
     });
 }
 
+void FormModel::PasteCounts(const GradeList& list) noexcept {
+    Guarded([&] {
+        NumberBuffer buffer;
+        for (int grade = 1; grade <= kCountFieldCount; ++grade)
+            Write(grade, numbers_.WriteGeneral(double(list.counts[grade - 1]), buffer));
+    });
+}
+
 void FormModel::Write(int field, std::u16string_view text) {
     std::u16string& current = texts_[field - 1];
     if (current == text) return;

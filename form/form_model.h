@@ -5,6 +5,7 @@
 #pragma once
 
 #include "errors.h"
+#include "grade_list.h"
 #include "grade_stats.h"
 #include "number_text.h"
 #include "utf.h"
@@ -110,6 +111,9 @@ public:
     void Changed(int field, std::u16string_view text) noexcept;
     // Button n was pressed: Compute (only while enabled), Reset or a step button.
     void Pressed(int button) noexcept;
+    // The paste's OK: each grade's count written into its field, Edit1 first, as typing it
+    // would (a text left as it was is no change; each change runs the field's check).
+    void PasteCounts(const GradeList& list) noexcept;
 
     // A text the view shows that reached it by no event (set up while it was not listening):
     // taken as it is, with no check and no notice.

@@ -1,9 +1,13 @@
 #include "report_content.h"
 
+#include "errors.h"
+#include "extended.h"
 #include "utf.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
 namespace balohraf {
 
@@ -67,7 +71,26 @@ BarChart Chart(std::vector<ChartBar> bars, const ReportFigures& figures) {
     return {AxisFor(largest, figures), std::move(bars)};
 }
 
-std::vector<HeadingEntry> Heading(const ReportHeadingLines& heading) {
+// The pupils on the roll a «Учнів у класі» line gives; none when it is blank. Throws
+// std::invalid_argument with the dialog's words when it is not a number of pupils that can
+// have written, as many or more than did.
+std::optional<double> PupilsInClass(std::string_view line, const ReportFigures& figures) {
+    const std::string simplified = SimplifiedLine(line);
+    if (simplified.empty()) return std::nullopt;
+    const double wrote = figures.Value(GradeResult::PupilTotal);
+    double pupils = -1;
+    try {
+        pupils = figures.Numbers().ParseCount(Utf8ToUtf16(simplified));
+    } catch (const StatsError&) {
+        // Not a number: said below, as a number too small is.
+    }
+    if (!(pupils >= wrote))
+        throw std::invalid_argument("Учнів у класі має бути число, не менше, ніж писали роботу (" +
+                                    figures.Number(wrote) + ").");
+    return pupils;
+}
+
+std::vector<HeadingEntry> Heading(const ReportHeadingLines& heading, const ReportFigures& figures) {
     const struct {
         const char* label;
         const std::string& value;
@@ -81,6 +104,16 @@ std::vector<HeadingEntry> Heading(const ReportHeadingLines& heading) {
         if (value.empty()) continue;
         entries.push_back(
             {std::string(line.label) + ":", std::move(value), line.label == lines[0].label});
+    }
+    // How many of the class wrote, with its share written as every share is: the division
+    // first, then the multiplication by 100, rounded once to double.
+    if (const std::optional<double> pupils = PupilsInClass(heading.pupilsInClass, figures)) {
+        const double wrote = figures.Value(GradeResult::PupilTotal);
+        const double share = StoreDouble(Extended(wrote) / Extended(*pupils) * 100);
+        entries.push_back({"Писали роботу:",
+                           figures.Number(wrote) + " з " + figures.Number(*pupils) + " (" +
+                               Utf16ToUtf8(figures.Numbers().WriteFixed(share)) + " %)",
+                           true});
     }
     return entries;
 }
@@ -106,6 +139,15 @@ std::size_t KeptHeadingLineLength(std::u16string_view line) {
     return kLongestKeptHeadingLine - (highSurrogate ? 1 : 0);
 }
 
+std::string PupilsInClassProblem(std::string_view line, const ReportFigures& figures) {
+    try {
+        PupilsInClass(line, figures);
+    } catch (const std::invalid_argument& problem) {
+        return problem.what();
+    }
+    return {};
+}
+
 std::string SimplifiedLine(std::string_view line) {
     std::u16string simplified;
     bool space = false;
@@ -125,7 +167,7 @@ ReportContent DescribeReport(const ReportFigures& figures, const ReportHeadingLi
                              std::string_view programVersion) {
     ReportContent page;
     page.title = kReportTitle;
-    page.heading = Heading(heading);
+    page.heading = Heading(heading, figures);
 
     page.gradesTitle = "Розподіл оцінок";
     page.gradeTable = {{{"Бал", {}}, {"Кількість учнів", {}}, {"Відсотки", {}}}};

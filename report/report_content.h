@@ -45,7 +45,19 @@ private:
 // The optional lines of the page's heading, as the teacher typed them.
 struct ReportHeadingLines {
     std::string school, group, subject, date, teacher; // group: the class, "7-А"
+    // «Учнів у класі»: pupils on the class's roll, a number as a count is typed; when given,
+    // the heading says how many of them wrote («Писали роботу: 28 з 30 (93.33 %)»).
+    std::string pupilsInClass = {};
 };
+
+// The caption of the heading dialog's line for ReportHeadingLines::pupilsInClass.
+inline constexpr std::string_view kPupilsInClassCaption = "Учнів у класі";
+
+// Why a «Учнів у класі» line cannot go into the report, in the words the heading dialog shows
+// under the line (it then stays open); empty when the line is blank or a number of pupils not
+// below those who wrote. DescribeReport throws std::invalid_argument with this text for such
+// a line.
+std::string PupilsInClassProblem(std::string_view line, const ReportFigures& figures);
 
 // A heading line the program keeps for the next report is at most this many UTF-16 units:
 // longer than any heading can show, and short enough that what is kept is always read back.
