@@ -2,7 +2,7 @@
 """Builds balohraf.html: one file holding the window's controls as the window's form file lays
 them out, the form's roles as the form model's header names them (for the script), the styles
 with the embedded faces (subset to what the page shows), the form model's WebAssembly module
-and the page's script, under a Content-Security-Policy that allows only this inline content.
+(its loader, and its binary gzip-compressed) and the page's script, under a Content-Security-Policy that allows only this inline content.
 With --site the page is the index of the installable site (make_site.py builds the rest): the
 same page, plus the link to the site's manifest, the registration of its worker, and the
 policy's leave for these two, from its own origin only.
@@ -13,7 +13,8 @@ the window's, read from its menu's source; the help is the teachers' text, made 
     make_page.py --ui Unit1.ui --look look.json --model form_model.h --menu report_menu.cpp
                  --help-text teachers.uk.md --template page.html --style page.css
                  --script page.js --report-script report_page.js
-                 --report-texts report_content.cpp --module module.js --version 1.0.0
+                 --report-texts report_content.cpp --module module.js
+                 --module-binary module.wasm --version 1.0.0
                  --licence FILE... [--site] -o balohraf.html
 
 The report's page is drawn in Noto Sans, as on the desktop: its regular face embedded for the
@@ -24,6 +25,7 @@ import argparse
 import base64
 import collections
 import colorsys
+import gzip
 import hashlib
 import html
 import io
@@ -353,7 +355,8 @@ def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
     for option in ('ui', 'look', 'model', 'menu', 'help_text', 'template', 'style', 'script',
-                   'report_script', 'report_texts', 'module', 'version', 'output'):
+                   'report_script', 'report_texts', 'module', 'module_binary', 'version',
+                   'output'):
         flag = '-o' if option == 'output' else '--' + option.replace('_', '-')
         parser.add_argument(flag, dest=option, required=True)
     parser.add_argument('--licence', action='append', default=[])
@@ -380,6 +383,11 @@ def main():
     style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(),
                                place_rules(controls)])
     module = pathlib.Path(args.module).read_text()
+    # The binary as base64 gzips poorly, and the browser decompresses gzip itself
+    # (DecompressionStream): compressed first, it takes a third of the room. No time stamp, so
+    # that the same module makes the same page.
+    module_binary = base64.b64encode(
+        gzip.compress(pathlib.Path(args.module_binary).read_bytes(), 9, mtime=0)).decode('ascii')
     script = pathlib.Path(args.script).read_text()
     report_script = pathlib.Path(args.report_script).read_text()
     for name, text in (('module', module), ('script', script), ('report script', report_script)):
@@ -406,7 +414,7 @@ def main():
         f"script-src {' '.join(scripts)} 'wasm-unsafe-eval'",
         f"style-src {csp_hash(style)}",
         'font-src data:',
-        # The module reads its own inline binary with fetch before it decodes it by hand.
+        # The page reads the module's inline binary with fetch, which decodes its base64.
         'connect-src data:',
         *site,
         "base-uri 'none'",
@@ -418,7 +426,8 @@ def main():
                        ('@ROLES@', script_roles(roles)),
                        ('@MENU@', menu_markup(read_menu(args.menu))),
                        ('@HELP@', help_markup(args.help_text)),
-                       ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
+                       ('@LICENCES@', licences), ('@STYLE@', style),
+                       ('@MODULE_BINARY@', module_binary), ('@MODULE@', module),
                        ('@REPORT_SCRIPT@', report_script), ('@SCRIPT@', script)):
         page = page.replace(key, value)
     pathlib.Path(args.output).write_text(page)
