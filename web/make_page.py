@@ -13,13 +13,14 @@ the window's, read from its menu's source; the help is the teachers' text, made 
     make_page.py --ui Unit1.ui --look look.json --model form_model.h --menu report_menu.cpp
                  --help-text teachers.uk.md --template page.html --style page.css
                  --script page.js --report-script report_page.js
-                 --report-texts report_content.cpp --module module.js
+                 --report-texts report_content.cpp --report-texts report_content.h
+                 --module module.js
                  --module-binary module.wasm --version 1.0.0
                  --licence FILE... [--site] -o balohraf.html
 
 The report's page is drawn in Noto Sans, as on the desktop: its regular face embedded for the
-report alone, its bold face the window's own heavy one, each subset to the report's texts and
-what may be typed into its heading.
+report alone, its bold face the window's own heavy one, each subset to the report's texts; the
+regular face also to what may be typed into its heading, which the bold face never shows.
 """
 import argparse
 import base64
@@ -33,6 +34,7 @@ import json
 import logging
 import pathlib
 import re
+import string
 import sys
 import xml.etree.ElementTree as ET
 
@@ -76,11 +78,12 @@ TYPED = ''.join(map(chr, range(0x20, 0x7F))) + ''.join(map(chr, range(0x400, 0x4
 HEADING = '№«»„“”‘’ʼ—–…'
 
 
-def report_texts(path):
+def report_texts(paths):
     """Every character the report's own texts hold: those of the report model's string
     literals."""
-    source = pathlib.Path(path).read_text()
-    return ''.join(sorted({c for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
+    sources = [pathlib.Path(path).read_text() for path in paths]
+    return ''.join(sorted({c for source in sources
+                           for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
                            for c in literal}))
 
 
@@ -355,10 +358,10 @@ def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
     for option in ('ui', 'look', 'model', 'menu', 'help_text', 'template', 'style', 'script',
-                   'report_script', 'report_texts', 'module', 'module_binary', 'version',
-                   'output'):
+                   'report_script', 'module', 'module_binary', 'version', 'output'):
         flag = '-o' if option == 'output' else '--' + option.replace('_', '-')
         parser.add_argument(flag, dest=option, required=True)
+    parser.add_argument('--report-texts', action='append', required=True)
     parser.add_argument('--licence', action='append', default=[])
     parser.add_argument('--site', action='store_true')
     args = parser.parse_args()
@@ -375,9 +378,11 @@ def main():
         face = STAND_INS[look['looks'].get(looks[name], look['client'])['face']]
         texts[face] = (texts.get(face, '') + control['text']
                        + (TYPED if control['kind'] == 'QLineEdit' else ''))
-    report = TYPED + HEADING + report_texts(args.report_texts)
-    texts[REPORT] = report
-    texts[HEAVY] = texts.get(HEAVY, '') + report
+    # The report's bold texts are its own captions and titles, and the grades' numbers; what
+    # the user writes (the heading's lines) is in its regular face alone.
+    report = report_texts(args.report_texts)
+    texts[REPORT] = TYPED + HEADING + report
+    texts[HEAVY] = texts.get(HEAVY, '') + report + string.digits
     faces = [font_face(face, subset_face(face, text)) for face, text in texts.items()]
     # The window's look first: the page's own rules refine it.
     style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(),
