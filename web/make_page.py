@@ -2,7 +2,8 @@
 """Builds balohraf.html: one file holding the window's controls as the window's form file lays
 them out, the form's roles as the form model's header names them (for the script), the styles
 with the embedded faces (subset to what the page shows), the form model's WebAssembly module
-(its loader, and its binary gzip-compressed) and the page's script, under a Content-Security-Policy that allows only this inline content.
+(its loader, and its binary gzip-compressed) and the page's scripts, minified (esbuild), under
+a Content-Security-Policy that allows only this inline content.
 With --site the page is the index of the installable site (make_site.py builds the rest): the
 same page, plus the link to the site's manifest, the registration of its worker, and the
 policy's leave for these two, from its own origin only.
@@ -15,7 +16,7 @@ the window's, read from its menu's source; the help is the teachers' text, made 
                  --script page.js --report-script report_page.js
                  --report-texts report_content.cpp --report-texts report_content.h
                  --module module.js
-                 --module-binary module.wasm --version 1.0.0
+                 --module-binary module.wasm --version 1.0.0 --esbuild /usr/bin/esbuild
                  --licence FILE... [--site] -o balohraf.html
 
 The report's page is drawn in Noto Sans, as on the desktop: its regular face embedded for the
@@ -35,6 +36,7 @@ import logging
 import pathlib
 import re
 import string
+import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
@@ -349,6 +351,17 @@ def place_rules(controls):
     return '\n'.join(rules)
 
 
+def minified(esbuild, name, text):
+    """The script as esbuild minifies it: the same program in fewer bytes. A script's top level
+    keeps its names (the page's scripts share their globals); its texts stay UTF-8."""
+    done = subprocess.run([esbuild, '--minify', '--charset=utf8', '--target=es2020',
+                           '--log-level=warning'],
+                          input=text, capture_output=True, text=True, encoding='utf-8')
+    if done.returncode:
+        sys.exit(f'make_page: esbuild could not minify the {name}:\n{done.stderr}')
+    return done.stdout
+
+
 def csp_hash(text):
     digest = hashlib.sha256(text.encode('utf-8')).digest()
     return "'sha256-" + base64.b64encode(digest).decode('ascii') + "'"
@@ -358,7 +371,8 @@ def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
     for option in ('ui', 'look', 'model', 'menu', 'help_text', 'template', 'style', 'script',
-                   'report_script', 'module', 'module_binary', 'version', 'output'):
+                   'report_script', 'module', 'module_binary', 'version', 'esbuild',
+                   'output'):
         flag = '-o' if option == 'output' else '--' + option.replace('_', '-')
         parser.add_argument(flag, dest=option, required=True)
     parser.add_argument('--report-texts', action='append', required=True)
@@ -393,8 +407,10 @@ def main():
     # that the same module makes the same page.
     module_binary = base64.b64encode(
         gzip.compress(pathlib.Path(args.module_binary).read_bytes(), 9, mtime=0)).decode('ascii')
-    script = pathlib.Path(args.script).read_text()
-    report_script = pathlib.Path(args.report_script).read_text()
+    module = minified(args.esbuild, 'module', module)
+    script = minified(args.esbuild, 'script', pathlib.Path(args.script).read_text())
+    report_script = minified(args.esbuild, 'report script',
+                             pathlib.Path(args.report_script).read_text())
     for name, text in (('module', module), ('script', script), ('report script', report_script)):
         if '</script' in text.lower():
             sys.exit(f'make_page: the {name} cannot be inlined: it holds "</script"')
@@ -405,7 +421,7 @@ def main():
     scripts = [csp_hash(module), csp_hash(report_script), csp_hash(script)]
     site = []
     if args.site:
-        registration = SITE_REGISTRATION.read_text()
+        registration = minified(args.esbuild, 'registration', SITE_REGISTRATION.read_text())
         if '</script' in registration.lower():
             sys.exit('make_page: the registration cannot be inlined: it holds "</script"')
         # Into the template, before the inlined texts could hold a "</head>" of their own.
