@@ -259,14 +259,16 @@ TEST(XvfbClipboard, CopiedResultsPasteAsTextAndAsAnHtmlTableByShortcutMenuAndMen
     EXPECT_EQ(html->count("<tr>"), 1 + 12 + 25);
     EXPECT_TRUE(html->contains("<td>середній бал</td><td align=\"right\">" + mean + "</td>"));
 
-    // The menu of the window's background, its first item; then the menu key on a button.
+    // The menu of the window's background, its second item (after the paste); then the menu
+    // key on a button.
     ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // grade 1's "+1": "1"
     ASSERT_TRUE(program.RightClick({60, 420}));
+    ASSERT_TRUE(program.Key("Down"));
     ASSERT_TRUE(program.Key("Down"));
     ASSERT_TRUE(program.Key("Return"));
     EXPECT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 1\t1\n"));
     ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // "2", and the focus on the button
-    for (const char* key : {"Menu", "Down", "Return"})
+    for (const char* key : {"Menu", "Down", "Down", "Return"})
         ASSERT_TRUE(program.Key(key));
     EXPECT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 1\t2\n"));
 
