@@ -8,7 +8,6 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
-#include <string>
 
 namespace balohraf {
 
@@ -91,21 +90,6 @@ std::optional<double> PupilsInClass(std::string_view line, const ReportFigures& 
     return pupils;
 }
 
-// The share of the roll who wrote, in per cent with two decimals, half up: «93.33», where the
-// three significant digits of the results would say «93.30» for 28 of 30. The quotient is
-// taken once, of exact operands, so that a true half stays one.
-std::string ShareOfRoll(double wrote, double pupils, NumberText numbers) {
-    const double hundredths =
-        std::floor(StoreDouble(Extended(wrote) * 10000 / Extended(pupils)) + 0.5);
-    const auto whole = static_cast<long long>(hundredths / 100);
-    const auto fraction = static_cast<int>(hundredths - double(whole) * 100);
-    std::u16string text = Utf8ToUtf16(std::to_string(whole));
-    AppendUtf16(text, numbers.Separator());
-    text += char16_t(u'0' + fraction / 10);
-    text += char16_t(u'0' + fraction % 10);
-    return Utf16ToUtf8(text);
-}
-
 std::vector<HeadingEntry> Heading(const ReportHeadingLines& heading, const ReportFigures& figures) {
     const struct {
         const char* label;
@@ -125,9 +109,10 @@ std::vector<HeadingEntry> Heading(const ReportHeadingLines& heading, const Repor
     // first, then the multiplication by 100, rounded once to double.
     if (const std::optional<double> pupils = PupilsInClass(heading.pupilsInClass, figures)) {
         const double wrote = figures.Value(GradeResult::PupilTotal);
+        const double share = StoreDouble(Extended(wrote) / Extended(*pupils) * 100);
         entries.push_back({"Писали роботу:",
                            figures.Number(wrote) + " з " + figures.Number(*pupils) + " (" +
-                               ShareOfRoll(wrote, *pupils, figures.Numbers()) + " %)",
+                               Utf16ToUtf8(figures.Numbers().WriteFixed(share)) + " %)",
                            true});
     }
     return entries;

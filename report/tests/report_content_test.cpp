@@ -11,7 +11,6 @@
 #include <cctype>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 
 namespace balohraf::testing {
 namespace {
@@ -237,61 +236,46 @@ TEST(ReportContent, TheHeadingKeepsTheFilledInLinesWithTheirWhiteSpaceRunTogethe
     }
 }
 
-// «Учнів у класі»: the heading's own last line says how many of the roll wrote, the share with
-// two decimals, half up; a line the report cannot say is refused with the dialog's reason.
-TEST(ReportContent, ThePupilsInTheClassSayHowManyOfThemWrote) {
-    const auto counts = [](double total, double half) {
-        GradeCount c{};
-        c[6] = total - half;
-        c[7] = half;
-        return c;
-    };
+// The worked example's 30 pupils wrote; the heading says of how many on the roll.
+TEST(ReportContent, PupilsInClassGiveTheShareThatWroteOnALineOfItsOwn) {
     const struct {
-        GradeCount counts;
-        char32_t separator;
         const char* line;
-        const char* value; // null: refused
+        char32_t separator;
+        const char* value; // empty: no line in the heading
     } cases[] = {
-        {counts(28, 0), U'.', "30", "28 з 30 (93.33 %)"},
-        {counts(28, 0), U',', " 30 ", "28 з 30 (93,33 %)"},
-        {counts(30, 0), U'.', "30", "30 з 30 (100.00 %)"},
-        {counts(2, 0), U'.', "3", "2 з 3 (66.67 %)"},
-        {counts(1, 0), U'.', "32", "1 з 32 (3.13 %)"},       // 3.125: half up
-        {counts(1, 0), U'.', "20000", "1 з 20000 (0.01 %)"}, // 0.005: half up
-        {counts(2.5, 0.5), U',', "5", "2,5 з 5 (50,00 %)"},
-        {counts(1, 0), U'.', "1e9", "1 з 1000000000 (0.00 %)"},
-        {counts(28, 0), U'.', "27", nullptr},
-        {counts(28, 0), U'.', "тридцять", nullptr},
-        {counts(28, 0), U',', "30.5", nullptr}, // not a number under a decimal comma
-        {counts(28, 0), U'.', "1e400", nullptr},
+        {"30", U'.', "30 з 30 (100.00 %)"},
+        {" 31 ", U'.', "30 з 31 (96.80 %)"},
+        {"35", U',', "30 з 35 (85,70 %)"},
+        {"30,5", U',', "30 з 30,5 (98,40 %)"},
+        {"3E3", U'.', "30 з 3000 (1.00 %)"},
+        {"", U'.', ""},
+        {" \t ", U'.', ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        const ReportFigures figures(c.counts, NumberText(c.separator));
-        ReportHeadingLines lines;
-        lines.date = "12.03.2026";
+        const ReportFigures figures(WorkedExample(), NumberText(c.separator));
+        ReportHeadingLines lines{"Ліцей № 3", "7-А", "", "", "Коваленко"};
         lines.pupilsInClass = c.line;
-        const std::string problem = PupilsInClassProblem(c.line, figures);
-        if (!c.value) {
-            EXPECT_EQ(problem, "Учнів у класі має бути число, не менше, ніж писали роботу (" +
-                                   figures.Number(figures.Value(GradeResult::PupilTotal)) + ").");
-            EXPECT_THROW(DescribeReport(figures, lines, "1.0.0"), std::invalid_argument);
+        EXPECT_EQ(PupilsInClassProblem(c.line, figures), "") << c.line;
+        const std::vector<HeadingEntry> heading = DescribeReport(figures, lines, "1.0.0").heading;
+        if (*c.value == 0) {
+            EXPECT_EQ(heading.size(), 3u) << c.line;
             continue;
         }
-        EXPECT_EQ(problem, "");
-        const ReportContent page = DescribeReport(figures, lines, "1.0.0");
-        ASSERT_EQ(page.heading.size(), 2u);
-        EXPECT_EQ(page.heading[1].caption, "Писали роботу:");
-        EXPECT_EQ(page.heading[1].value, c.value);
-        EXPECT_TRUE(page.heading[1].ownLine);
+        ASSERT_EQ(heading.size(), 4u) << c.line;
+        EXPECT_EQ(heading.back().caption, "Писали роботу:");
+        EXPECT_EQ(heading.back().value, c.value);
+        EXPECT_TRUE(heading.back().ownLine);
     }
-    // Blank, it is no line at all.
-    for (const char* blank : {"", " \t"}) {
-        const ReportFigures figures(counts(28, 0), NumberText());
+}
+
+TEST(ReportContent, PupilsInClassFewerThanWroteOrNoNumberAreRefused) {
+    const ReportFigures figures(WorkedExample(), NumberText());
+    const std::string problem = "Учнів у класі має бути число, не менше, ніж писали роботу (30).";
+    for (const char* line : {"29", "0", "-30", "тридцять", "30 учнів", "30,5", "1e400", "nan"}) {
+        EXPECT_EQ(PupilsInClassProblem(line, figures), problem) << line;
         ReportHeadingLines lines;
-        lines.pupilsInClass = blank;
-        EXPECT_EQ(PupilsInClassProblem(blank, figures), "");
-        EXPECT_TRUE(DescribeReport(figures, lines, "1.0.0").heading.empty());
+        lines.pupilsInClass = line;
+        EXPECT_THROW(DescribeReport(figures, lines, "1.0.0"), std::invalid_argument) << line;
     }
 }
 

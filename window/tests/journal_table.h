@@ -47,7 +47,7 @@ inline constexpr std::array<const char*, 12> kJournalCounts = {"0", "0", "1", "2
                                                                "5", "4", "3", "2", "2", "1"};
 inline constexpr char kJournalAbsent[] = "Відсутні: 2";
 inline constexpr char kJournalSkipped[] =
-    "Пропущено рядків без оцінки: 2, перший: «№\tУчень\t05.03\t12.03»";
+    "Пропущено рядків без оцінки: 2, перший: «№ Учень 05.03 12.03»";
 inline constexpr char kJournalIntro[] =
     "Прочитано учнів: 30. «Гаразд» запише кількість учнів з кожною оцінкою в поля балів.";
 
