@@ -270,8 +270,11 @@ void TForm1::FitOuterSize() {
 
 // The report menu is the window's own, computing each report from the counts.
 void TForm1::CreateReportActions() {
-    report_ = std::make_unique<ReportMenu>(*this,
-                                           [this] { return GradeReport(ReadCounts(), Numbers()); });
+    report_ = std::make_unique<ReportMenu>(
+        *this, [this] { return GradeReport(ReadCounts(), Numbers()); },
+        [this] { return Numbers(); },
+        // The model's writes reach the fields through TextWritten, as a Reset's do.
+        [this](const GradeList& list) { model_.PasteCounts(list); });
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {

@@ -86,8 +86,9 @@ public:
 
     // The report commands, each computing from the counts as Compute does and showing
     // Compute's error box where Compute would; they never read the result fields. Reached by
-    // the context menu of the window's background and by window-wide shortcuts: Ctrl+Shift+C,
-    // Ctrl+S, Ctrl+P and F1. Copy, save and print are enabled exactly while Compute is.
+    // the context menu of the window's background and by window-wide shortcuts: Ctrl+Shift+V
+    // (paste the pupils' grades into the counts), Ctrl+Shift+C, Ctrl+S, Ctrl+P and F1. Copy,
+    // save and print are enabled exactly while Compute is; paste always.
     ReportMenu& Report() const { return *report_; }
     QAction* Action(ReportCommand command) const { return report_->Action(command); }
     QMenu* ContextMenu() const { return report_->Menu(); }

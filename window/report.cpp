@@ -26,9 +26,9 @@ namespace balohraf {
 namespace {
 
 ReportHeadingLines Lines(const ReportHeading& heading) {
-    return {heading.school.toStdString(), heading.group.toStdString(),
+    return {heading.school.toStdString(),  heading.group.toStdString(),
             heading.subject.toStdString(), heading.date.toStdString(),
-            heading.teacher.toStdString()};
+            heading.teacher.toStdString(), heading.pupilsInClass.toStdString()};
 }
 
 } // namespace
@@ -178,9 +178,10 @@ void PaintReport(QPainter& painter, const QRectF& target, const GradeReport& rep
     const QSizeF page(kReportPageWidth, kReportPageHeight);
     const qreal scale = std::min(target.width() / page.width(), target.height() / page.height());
     const QPointF offset = target.center() - QPointF(page.width(), page.height()) * scale / 2;
+    // Before the painter is touched: a heading the report cannot say throws here.
+    const ReportContent content = DescribeReport(report.Figures(), Lines(heading), kProgramVersion);
     painter.save();
     Page canvas(painter, QTransform::fromTranslate(offset.x(), offset.y()).scale(scale, scale));
-    const ReportContent content = DescribeReport(report.Figures(), Lines(heading), kProgramVersion);
     canvas.Draw(LayOutReport(content, canvas));
     painter.restore();
 }

@@ -20,6 +20,8 @@ namespace balohraf {
 // out.
 struct ReportHeading {
     QString school, group, subject, date, teacher; // group: the class, "7-А"
+    // «Учнів у класі», never kept between runs (ReportHeadingLines::pupilsInClass).
+    QString pupilsInClass = {};
 
     friend bool operator==(const ReportHeading&, const ReportHeading&) = default;
 };

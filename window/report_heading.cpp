@@ -1,6 +1,7 @@
 #include "report_heading.h"
 
 #include "output_file.h"
+#include "qt_text.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -17,9 +18,9 @@ namespace balohraf {
 
 namespace {
 
-// The kept lines, by the dialog's fields; the date has none.
-constexpr const char* kKeys[] = {"heading/school", "heading/class", "heading/subject", nullptr,
-                                 "heading/teacher"};
+// The kept lines, by the dialog's fields; the date and the pupils in the class have none.
+constexpr const char* kKeys[ReportHeadingDialog::kLineCount] = {
+    "heading/school", "heading/class", "heading/subject", nullptr, "heading/teacher", nullptr};
 
 // What the program keeps is four short lines, a few hundred bytes. A file far larger is not
 // one it wrote (a corrupted disk, a file planted or edited by hand): QSettings would read it
@@ -30,8 +31,8 @@ constexpr const char* kKeys[] = {"heading/school", "heading/class", "heading/sub
 constexpr qint64 kLargestKeptFile = 64 * 1024;
 
 QString* LineOf(ReportHeading& heading, int line) {
-    QString* lines[] = {&heading.school, &heading.group, &heading.subject, &heading.date,
-                        &heading.teacher};
+    QString* lines[] = {&heading.school, &heading.group,   &heading.subject,
+                        &heading.date,   &heading.teacher, &heading.pupilsInClass};
     return lines[line];
 }
 
@@ -72,7 +73,7 @@ ReportHeading RememberedHeading(const QDate& today) {
     const QString file = KeptFile();
     if (KeptState(file) == Kept::Usable) {
         const QSettings settings(file, QSettings::IniFormat);
-        for (int line = 0; line < 5; ++line)
+        for (int line = 0; line < ReportHeadingDialog::kLineCount; ++line)
             if (kKeys[line]) *LineOf(heading, line) = Cut(settings.value(kKeys[line]).toString());
     }
     heading.date = HeadingDate(today);
@@ -82,7 +83,7 @@ ReportHeading RememberedHeading(const QDate& today) {
 void RememberHeading(const ReportHeading& heading) {
     ReportHeading given = heading;
     bool anyGiven = false;
-    for (int line = 0; line < 5; ++line)
+    for (int line = 0; line < ReportHeadingDialog::kLineCount; ++line)
         if (kKeys[line]) anyGiven = anyGiven || !LineOf(given, line)->trimmed().isEmpty();
     const QString file = KeptFile();
     switch (KeptState(file)) {
@@ -105,10 +106,10 @@ void RememberHeading(const ReportHeading& heading) {
     }
     QSettings settings(file, QSettings::IniFormat);
     bool anyKept = false;
-    for (int line = 0; line < 5; ++line)
+    for (int line = 0; line < ReportHeadingDialog::kLineCount; ++line)
         if (kKeys[line]) anyKept = anyKept || settings.contains(kKeys[line]);
     if (!anyGiven && !anyKept) return;
-    for (int line = 0; line < 5; ++line) {
+    for (int line = 0; line < ReportHeadingDialog::kLineCount; ++line) {
         if (!kKeys[line]) continue;
         const QString value = Cut(LineOf(given, line)->trimmed());
         if (value.isEmpty()) {
@@ -122,31 +123,47 @@ void RememberHeading(const ReportHeading& heading) {
     settings.sync();
 }
 
-ReportHeadingDialog::ReportHeadingDialog(const ReportHeading& initial, QWidget* parent)
-    : QDialog(parent) {
+ReportHeadingDialog::ReportHeadingDialog(const ReportHeading& initial, QWidget* parent,
+                                         const ReportFigures* figures)
+    : QDialog(parent), figures_(figures) {
     setWindowTitle(QStringLiteral("Заголовок звіту"));
     setObjectName(QStringLiteral("ReportHeadingDialog"));
     auto* layout = new QVBoxLayout(this);
     auto* note = new QLabel(QStringLiteral("Рядки заголовка звіту; кожен можна залишити "
-                                           "порожнім. Програма запам'ятає їх, крім дати, до "
-                                           "наступного звіту."),
+                                           "порожнім. Програма запам'ятає їх, крім дати й "
+                                           "кількості учнів у класі, до наступного звіту."),
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
     auto* form = new QFormLayout;
-    const char* labels[] = {"&Школа:", "&Клас:", "&Предмет:", "&Дата:", "&Учитель:"};
-    const char* spoken[] = {"Школа", "Клас", "Предмет", "Дата", "Учитель"};
+    const QString pupils = FromUtf8(kPupilsInClassCaption);
+    // «Учнів у класі» takes the "ч": "У" is the teacher's.
+    const QString labels[] = {
+        QStringLiteral("&Школа:"),   QStringLiteral("&Клас:"),
+        QStringLiteral("&Предмет:"), QStringLiteral("&Дата:"),
+        QStringLiteral("&Учитель:"), pupils.left(1) + u'&' + pupils.mid(1) + u':'};
+    const QString spoken[] = {QStringLiteral("Школа"),   QStringLiteral("Клас"),
+                              QStringLiteral("Предмет"), QStringLiteral("Дата"),
+                              QStringLiteral("Учитель"), pupils};
     ReportHeading start = initial;
-    for (int line = 0; line < 5; ++line) {
+    for (int line = 0; line < kLineCount; ++line) {
         auto* field = new QLineEdit(*LineOf(start, line), this);
-        field->setAccessibleName(QString::fromUtf8(spoken[line]));
+        field->setAccessibleName(spoken[line]);
         field->setMinimumWidth(300);
         fields_[line] = field;
-        auto* label = new QLabel(QString::fromUtf8(labels[line]), this);
+        auto* label = new QLabel(labels[line], this);
         label->setBuddy(field);
         form->addRow(label, field);
     }
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("PupilsInClassProblem"));
+    problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setAccessibleName(pupils);
+    problem_->setBuddy(fields_[PupilsInClass]);
+    problem_->hide();
+    form->addRow(QString(), problem_);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -160,15 +177,35 @@ ReportHeadingDialog::ReportHeadingDialog(const ReportHeading& initial, QWidget* 
     fields_[School]->setFocus();
 }
 
+void ReportHeadingDialog::accept() {
+    const QString problem = figures_ ? FromUtf8(balohraf::PupilsInClassProblem(
+                                           fields_[PupilsInClass]->text().toStdString(), *figures_))
+                                     : QString();
+    QLineEdit* line = fields_[PupilsInClass];
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
+    // Told with the line itself too, which a screen reader reads when the focus comes back.
+    line->setAccessibleDescription(problem);
+    if (!problem.isEmpty()) {
+        line->setFocus(Qt::OtherFocusReason);
+        line->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
 ReportHeading ReportHeadingDialog::Heading() const {
     ReportHeading heading;
-    for (int line = 0; line < 5; ++line)
+    for (int line = 0; line < kLineCount; ++line)
         *LineOf(heading, line) = fields_[line]->text().trimmed();
     return heading;
 }
 
-std::optional<ReportHeading> AskReportHeading(QWidget* parent) {
-    ReportHeadingDialog dialog(RememberedHeading(QDate::currentDate()), parent);
+std::optional<ReportHeading> AskReportHeading(QWidget* parent, const ReportFigures* figures,
+                                              const QString& pupilsInClass) {
+    ReportHeading start = RememberedHeading(QDate::currentDate());
+    start.pupilsInClass = pupilsInClass;
+    ReportHeadingDialog dialog(start, parent, figures);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const ReportHeading heading = dialog.Heading();
     RememberHeading(heading);

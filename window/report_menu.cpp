@@ -2,7 +2,9 @@
 
 #include "application.h"
 #include "error_report.h"
+#include "grade_paste.h"
 #include "help.h"
+#include "paste_preview.h"
 #include "prompts.h"
 #include "qt_text.h"
 #include "report.h"
@@ -24,6 +26,7 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
+#include <string>
 
 namespace balohraf {
 
@@ -79,12 +82,17 @@ void PrintReport(QPrinter& printer, const GradeReport& report, const ReportHeadi
     painter.end();
 }
 
-// The questions as they are put now: the tests' answers where set, else the dialogs; the file
-// dialog opens in `pdfFolder` (AskPdfPath).
-ReportPrompts CurrentReportPrompts(QString& pdfFolder) {
+// The questions as they are put now: the tests' answers where set, else the dialogs; the
+// heading's starts from `pupilsInClass` and checks it against `report`, the file dialog opens in
+// `pdfFolder` (AskPdfPath).
+ReportPrompts CurrentReportPrompts(QString& pdfFolder, const GradeReport& report,
+                                   const QString& pupilsInClass) {
     const Prompts* program = ProgramPrompts();
     ReportPrompts prompts = program ? program->report : ReportPrompts();
-    if (!prompts.heading) prompts.heading = AskReportHeading;
+    if (!prompts.heading)
+        prompts.heading = [&report, &pupilsInClass](QWidget* parent) {
+            return AskReportHeading(parent, &report.Figures(), pupilsInClass);
+        };
     if (!prompts.pdfPath)
         prompts.pdfPath = [&pdfFolder](QWidget* parent, const ReportHeading& heading) {
             return AskPdfPath(parent, heading, pdfFolder);
@@ -93,10 +101,21 @@ ReportPrompts CurrentReportPrompts(QString& pdfFolder) {
     return prompts;
 }
 
+// The heading dialog takes no «Учнів у класі» the report cannot say; an answer from elsewhere
+// fails here with the report's reason, before a file or a printer is asked for.
+void RequireSayable(const ReportHeading& heading, const GradeReport& report) {
+    const std::string problem =
+        PupilsInClassProblem(heading.pupilsInClass.toStdString(), report.Figures());
+    if (!problem.empty()) throw std::invalid_argument(problem);
+}
+
 } // namespace
 
-ReportMenu::ReportMenu(QWidget& window, std::function<GradeReport()> compute)
-    : window_(window), compute_(std::move(compute)) {
+ReportMenu::ReportMenu(QWidget& window, std::function<GradeReport()> compute,
+                       std::function<NumberText()> numbers,
+                       std::function<void(const GradeList&)> paste)
+    : window_(window), compute_(std::move(compute)), numbers_(std::move(numbers)),
+      paste_(std::move(paste)) {
     const struct {
         const char* text;
         QKeySequence shortcut;
@@ -115,11 +134,16 @@ ReportMenu::ReportMenu(QWidget& window, std::function<GradeReport()> compute)
         {"Довідка", QKeySequence(Qt::Key_F1),
          "Показує довідку: поля, рівні, округлення, повідомлення про помилки й клавіші",
          &ReportMenu::Help},
+        {"Вставити оцінки учнів…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+         "Читає оцінки учнів, скопійовані з журналу чи таблиці, показує, скільки учнів "
+         "отримали кожну оцінку, і після «Гаразд» вписує ці кількості в поля балів",
+         &ReportMenu::PasteGrades},
     };
     for (int i = 0; i < kReportCommandCount; ++i) {
         auto* action = new QAction(QString::fromUtf8(commands[i].text), &window_);
         action->setShortcut(commands[i].shortcut);
-        // Window-wide; a field still takes the keys it uses itself (Ctrl+C, Ctrl+V).
+        // Window-wide; a field still takes the keys it uses itself (Ctrl+C, Ctrl+V), which
+        // Ctrl+Shift+V is not.
         action->setShortcutContext(Qt::WindowShortcut);
         action->setShortcutVisibleInContextMenu(true);
         action->setStatusTip(QString::fromUtf8(commands[i].description));
@@ -140,8 +164,13 @@ void ReportMenu::Offer(QContextMenuEvent& request) {
             menu_ = new QMenu(&window_);
             menu_->setObjectName(QStringLiteral("ReportMenu"));
             menu_->setAccessibleName(QStringLiteral("Звіт і довідка"));
+            // The literal in one piece: the page's build reads it from here.
+            // clang-format off
             menu_->setAccessibleDescription(
-                QStringLiteral("Копіювання результатів, звіт у PDF, друк і довідка"));
+                QStringLiteral("Вставлення оцінок, копіювання результатів, звіт у PDF, друк і довідка"));
+            // clang-format on
+            menu_->addAction(Action(ReportCommand::PasteGrades));
+            menu_->addSeparator();
             menu_->addAction(Action(ReportCommand::Copy));
             menu_->addAction(Action(ReportCommand::SavePdf));
             menu_->addAction(Action(ReportCommand::Print));
@@ -159,9 +188,11 @@ void ReportMenu::Copy() {
 
 void ReportMenu::SavePdf() {
     const GradeReport report = compute_();
-    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_);
+    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_, report, pupilsInClass_);
     const std::optional<ReportHeading> heading = ask.heading(&window_);
     if (!heading) return;
+    RequireSayable(*heading, report);
+    pupilsInClass_ = heading->pupilsInClass;
     const QString path = ask.pdfPath(&window_, *heading);
     if (path.isEmpty()) return;
     WriteReportPdf(path, report, *heading);
@@ -169,9 +200,11 @@ void ReportMenu::SavePdf() {
 
 void ReportMenu::Print() {
     const GradeReport report = compute_();
-    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_);
+    const ReportPrompts ask = CurrentReportPrompts(pdfFolder_, report, pupilsInClass_);
     const std::optional<ReportHeading> heading = ask.heading(&window_);
     if (!heading) return;
+    RequireSayable(*heading, report);
+    pupilsInClass_ = heading->pupilsInClass;
     // Print Support is set up only here, when a teacher first prints, not at start-up.
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -188,6 +221,20 @@ void ReportMenu::Help() {
     help_->show();
     help_->raise();
     help_->activateWindow();
+}
+
+void ReportMenu::PasteGrades() {
+    const QString text = QGuiApplication::clipboard()->text();
+    const PastePreview preview = DescribePaste(text.toStdString(), numbers_());
+    if (!preview.hasMarks) {
+        ShowPasteMessage(&window_, FromUtf8(preview.nothing));
+        return;
+    }
+    if (!AskPaste(&window_, preview)) return;
+    // Each count written as if typed: the fields' checks and their error boxes come from the
+    // model's writes, as the window shows any of them.
+    paste_(preview.list);
+    pupilsInClass_ = FromUtf8(preview.classSize);
 }
 
 } // namespace balohraf

@@ -1,8 +1,10 @@
-// The window's report menu: copy the results, save the report as a PDF, print it, and the
-// teachers' help; as window-wide shortcuts and as the context menu of the window's
-// background. What the commands ask is answered by the program's prompts (prompts.h).
+// The window's report menu: paste the pupils' grades, copy the results, save the report as a
+// PDF, print it, and the teachers' help; as window-wide shortcuts and as the context menu of
+// the window's background. What the commands ask is answered by the program's prompts (prompts.h).
 #pragma once
 
+#include "grade_list.h"
+#include "number_text.h"
 #include "report.h"
 
 #include <QString>
@@ -18,16 +20,19 @@ class QWidget;
 
 namespace balohraf {
 
-// The commands of the menu, in its order.
-enum class ReportCommand { Copy, SavePdf, Print, Help };
-inline constexpr int kReportCommandCount = 4;
+// The commands of the menu; the context menu shows PasteGrades first.
+enum class ReportCommand { Copy, SavePdf, Print, Help, PasteGrades };
+inline constexpr int kReportCommandCount = 5;
 
 class ReportMenu {
 public:
     // Adds the commands to `window`. Each report comes from `compute`, which computes from the
     // counts as Compute does and throws where Compute would show its error box; the commands
     // show that box, as they show any error of theirs, and never let an exception out.
-    ReportMenu(QWidget& window, std::function<GradeReport()> compute);
+    // PasteGrades reads the clipboard with the form's `numbers` and hands what the teacher
+    // accepts to `paste` (the form model's PasteCounts).
+    ReportMenu(QWidget& window, std::function<GradeReport()> compute,
+               std::function<NumberText()> numbers, std::function<void(const GradeList&)> paste);
     ReportMenu(const ReportMenu&) = delete;
     ReportMenu& operator=(const ReportMenu&) = delete;
 
@@ -44,16 +49,25 @@ public:
     void SavePdf();
     void Print();
     void Help();
+    void PasteGrades();
+
+    // What the heading dialog's «Учнів у класі» starts from: the pupils of the last paste, or
+    // the last answer to the dialog.
+    const QString& PupilsInClass() const { return pupilsInClass_; }
 
 private:
     QWidget& window_;
     std::function<GradeReport()> compute_;
+    std::function<NumberText()> numbers_;
+    std::function<void(const GradeList&)> paste_;
     std::array<QAction*, kReportCommandCount> actions_{};
     QMenu* menu_ = nullptr;
     QDialog* help_ = nullptr;
     // The folder of the last save, for this window's life only: the program keeps no more
     // than the heading between runs.
     QString pdfFolder_;
+    // Like the folder, for this window's life only: it is the class's of this test, never kept.
+    QString pupilsInClass_;
 };
 
 } // namespace balohraf

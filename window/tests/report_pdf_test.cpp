@@ -87,6 +87,35 @@ TEST_F(ReportPdfTest, ItsTextHoldsEveryNumberOfTheWorkedExampleWithItsCaption) {
     }));
 }
 
+// The lines of the page's text that hold any word.
+QStringList TextOf(const QString& pdf) {
+    QStringList lines;
+    for (const QStringList& line : TextLines(pdf))
+        if (!line.isEmpty()) lines << line.join(' ');
+    return lines;
+}
+
+TEST_F(ReportPdfTest, ThePupilsInTheClassAddTheirOwnLineToTheHeadingAndNothingElse) {
+    EnterCounts(Words("0 0 1 2 3 5 5 4 3 2 2 1")); // 28 pupils
+    Press(ReportCommand::SavePdf);
+    const QStringList without = TextOf(pdfPath);
+    heading->pupilsInClass = "30";
+    Press(ReportCommand::SavePdf);
+    const QStringList with = TextOf(pdfPath);
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+
+    const QString line = "Писали роботу: 28 з 30 (93.30 %)";
+    EXPECT_TRUE(with.contains(line)) << with.join('\n').toStdString();
+    EXPECT_FALSE(without.join('\n').contains("Писали роботу:"));
+    // Last in the heading, below its other lines, and the rest of the page as it was.
+    const qsizetype at = with.indexOf(line);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(with[at - 1].startsWith("Дата: 12.03.2026")) << with[at - 1].toStdString();
+    QStringList rest = with;
+    rest.removeAt(at);
+    EXPECT_EQ(rest, without);
+}
+
 TEST_F(ReportPdfTest, ItsFontsAreEmbedded) {
     EnterCounts(ExampleCounts());
     Press(ReportCommand::SavePdf);

@@ -76,10 +76,11 @@ QString ExampleTable() {
     return table;
 }
 
-const QStringList kMenuItems = {"Копіювати результати", "Зберегти звіт у PDF…", "Друкувати звіт…",
-                                "Довідка"};
-constexpr ReportCommand kCommands[] = {ReportCommand::Copy, ReportCommand::SavePdf,
-                                       ReportCommand::Print, ReportCommand::Help};
+const QStringList kMenuItems = {"Вставити оцінки учнів…", "Копіювати результати",
+                                "Зберегти звіт у PDF…", "Друкувати звіт…", "Довідка"};
+constexpr ReportCommand kCommands[] = {ReportCommand::PasteGrades, ReportCommand::Copy,
+                                       ReportCommand::SavePdf, ReportCommand::Print,
+                                       ReportCommand::Help};
 
 QString ClipboardText() {
     return QApplication::clipboard()->text();
@@ -360,18 +361,20 @@ TEST_F(ReportTest, EveryItemIsReachableByKeyboardThroughTheMenu) {
         ASSERT_EQ(menu->activeAction(), Action(kCommands[item]));
         QTest::keyClick(menu, Qt::Key_Return);
         EXPECT_EQ(OpenPopup(), nullptr);
-        EXPECT_EQ(ClipboardText() != "before", item == 0);
-        EXPECT_EQ(QFile::exists(pdfPath), item >= 1);
-        EXPECT_EQ(QFile::exists(printPath), item >= 2);
-        EXPECT_EQ(form->HelpWindow() && form->HelpWindow()->isVisible(), item == 3);
+        EXPECT_EQ(notes.size(), 1); // "before" holds no grade
+        EXPECT_EQ(ClipboardText() != "before", item == 1);
+        EXPECT_EQ(QFile::exists(pdfPath), item >= 2);
+        EXPECT_EQ(QFile::exists(printPath), item >= 3);
+        EXPECT_EQ(form->HelpWindow() && form->HelpWindow()->isVisible(), item == 4);
         QApplication::setActiveWindow(form.get());
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
 }
 
 TEST_F(ReportTest, EachItemHasItsShortcutShownAndWorkingWindowWide) {
-    const QKeySequence keys[] = {QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+S"),
-                                 QKeySequence("Ctrl+P"), QKeySequence("F1")};
+    const QKeySequence keys[] = {QKeySequence("Ctrl+Shift+V"), QKeySequence("Ctrl+Shift+C"),
+                                 QKeySequence("Ctrl+S"), QKeySequence("Ctrl+P"),
+                                 QKeySequence("F1")};
     EnterCounts(ExampleCounts());
     for (int item = 0; item < kReportCommandCount; ++item) {
         QAction* action = Action(kCommands[item]);

@@ -1,5 +1,5 @@
 // A freshly built main window per test, shown and active on the offscreen platform, with every
-// error box recorded instead of shown.
+// error and information box recorded instead of shown.
 #pragma once
 
 #include "Unit1.h"
@@ -69,6 +69,10 @@ protected:
             captions.append(caption);
             boxes.append(text);
         };
+        ProgramPrompts()->informationBox = [this](const QString& caption, const QString& text) {
+            captions.append(caption);
+            notes.append(text);
+        };
         form = std::make_unique<TForm1>();
         UseSeparator(U'.');
         form->show();
@@ -122,7 +126,8 @@ protected:
 
     std::unique_ptr<TForm1> form;
     QStringList boxes;    // texts of the error boxes, in order
-    QStringList captions; // their captions
+    QStringList notes;    // texts of the information boxes, in order
+    QStringList captions; // the captions of both
 };
 
 } // namespace balohraf::testing

@@ -258,6 +258,33 @@ void ProgramWindow::Activate() {
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
 }
 
+bool ProgramWindow::WaitForDialog(const QString& title, std::chrono::milliseconds timeout) {
+    xcb_connection_t* c = server_.connection();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeout.count() && process_.state() == QProcess::Running) {
+        if (const xcb_window_t dialog = FindWindow(c, Root(c), title)) {
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, dialog, XCB_CURRENT_TIME);
+            XReply<xcb_get_input_focus_reply_t> done(
+                xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool ProgramWindow::WaitUntilClosed(const QString& title, std::chrono::milliseconds timeout) {
+    xcb_connection_t* c = server_.connection();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeout.count()) {
+        if (!FindWindow(c, Root(c), title)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 bool ProgramWindow::WaitForIcon(std::chrono::milliseconds timeout) {
     xcb_connection_t* c = server_.connection();
     const xcb_atom_t icon = Atom(c, "_NET_WM_ICON");

@@ -83,6 +83,12 @@ public:
     // without the focus Qt sees the window inactive.
     void Activate();
 
+    // Waits until a window of that title (one of the program's dialogs) is shown, then gives
+    // it the input focus as a window manager would.
+    bool WaitForDialog(const QString& title, std::chrono::milliseconds timeout);
+    // Waits until no window of that title is shown.
+    bool WaitUntilClosed(const QString& title, std::chrono::milliseconds timeout);
+
     // Real input through the XTEST extension (xdotool).
     bool Type(const QString& text);
     bool Key(const QString& keys);

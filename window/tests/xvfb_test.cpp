@@ -1,6 +1,7 @@
 // The real program on its own X server: it shows its window with the designed colours, and
 // ends with status 0 when the window is closed; it honours none of Qt's command-line options;
 // it fits the screen, under a window manager too.
+#include "journal_table.h"
 #include "x_session.h"
 
 #include "test_tables.h"
@@ -259,16 +260,97 @@ TEST(XvfbClipboard, CopiedResultsPasteAsTextAndAsAnHtmlTableByShortcutMenuAndMen
     EXPECT_EQ(html->count("<tr>"), 1 + 12 + 25);
     EXPECT_TRUE(html->contains("<td>середній бал</td><td align=\"right\">" + mean + "</td>"));
 
-    // The menu of the window's background, its first item; then the menu key on a button.
+    // The menu of the window's background, its second item (after the paste); then the menu
+    // key on a button.
     ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // grade 1's "+1": "1"
     ASSERT_TRUE(program.RightClick({60, 420}));
+    ASSERT_TRUE(program.Key("Down"));
     ASSERT_TRUE(program.Key("Down"));
     ASSERT_TRUE(program.Key("Return"));
     EXPECT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 1\t1\n"));
     ASSERT_TRUE(program.Click({144 + 12, 56 + 12})); // "2", and the focus on the button
-    for (const char* key : {"Menu", "Down", "Return"})
+    for (const char* key : {"Menu", "Down", "Down", "Return"})
         ASSERT_TRUE(program.Key(key));
     EXPECT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 1\t2\n"));
+
+    EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
+}
+
+// Puts the text on the server's clipboard: xclip keeps offering it from the background until
+// another program takes the clipboard or the server ends.
+bool SetClipboard(const XServer& server, const QString& text) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath("clipboard.txt"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) return false;
+    file.close();
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.start(BALOHRAF_XCLIP,
+                {"-display", server.display(), "-selection", "clipboard", "-i", file.fileName()});
+    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0) return false;
+    return QTest::qWaitFor([&] { return ReadClipboard(server, "text/plain") == text; }, 10000);
+}
+
+// A journal's page pasted by Ctrl+Shift+V: its preview, then the counts written, then a report
+// whose heading says how many of the class wrote, all through the program's own dialogs.
+TEST(XvfbPaste, AJournalsPagePastesThroughThePreviewIntoTheCountsAndTheReportsHeading) {
+    XServer server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    environment.insert("LC_ALL", "C.UTF-8"); // a "." separator
+    // The file dialog opens there, and the kept heading goes there.
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    ProgramWindow program(server, BALOHRAF_PROGRAM, {}, environment);
+    ASSERT_TRUE(program.WaitUntilShown(20s)) << "no window painted";
+    ASSERT_TRUE(SetClipboard(server, QString::fromUtf8(kJournalTable)));
+
+    program.Activate();
+    ASSERT_TRUE(program.Key("ctrl+shift+v"));
+    const QString preview = QStringLiteral("Вставити оцінки учнів");
+    ASSERT_TRUE(program.WaitForDialog(preview, 10s)) << "no preview";
+    // What it shows, as its Ctrl+C copies it.
+    ASSERT_TRUE(program.Key("ctrl+c"));
+    ASSERT_TRUE(ClipboardTextHolds(server, kJournalAbsent));
+    QStringList counts;
+    for (const char* count : kJournalCounts)
+        counts << count;
+    EXPECT_EQ(*ReadClipboard(server, "text/plain"),
+              preview + "\n" + kJournalIntro + "\nБал\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\n" +
+                  "Учнів\t" + counts.join('\t') + "\n" + kJournalAbsent + "\n" + kJournalSkipped +
+                  "\n");
+    ASSERT_TRUE(program.Key("Return")); // «Гаразд», the default
+    ASSERT_TRUE(program.WaitUntilClosed(preview, 10s));
+
+    // The twelve counts, as the results' copy reads them from the fields.
+    program.Activate();
+    ASSERT_TRUE(program.Key("ctrl+shift+c"));
+    ASSERT_TRUE(ClipboardTextHolds(server, "кількість учнів, бал 12\t1\n"));
+    const QString table = *ReadClipboard(server, "text/plain");
+    for (int g = 1; g <= 12; ++g)
+        EXPECT_TRUE(
+            table.contains(QString("кількість учнів, бал %1\t%2\n").arg(g).arg(counts[g - 1])))
+            << g;
+    EXPECT_TRUE(table.contains("писали роботу\t28.00\n"));
+
+    // Saved, the heading's last line filled in with the pupils the paste read.
+    ASSERT_TRUE(program.Key("ctrl+s"));
+    ASSERT_TRUE(program.WaitForDialog("Заголовок звіту", 10s)) << "no heading dialog";
+    ASSERT_TRUE(program.Key("Return"));
+    ASSERT_TRUE(program.WaitForDialog("Зберегти звіт у PDF", 10s)) << "no file dialog";
+    ASSERT_TRUE(program.Key("ctrl+a"));
+    ASSERT_TRUE(program.Type("report.pdf"));
+    ASSERT_TRUE(program.Key("Return"));
+    const QString pdf = home.filePath("report.pdf");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << "no PDF";
+    QProcess pdftotext;
+    pdftotext.start(BALOHRAF_PDFTOTEXT, {"-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Писали роботу: 28 з 30 (93.30 %)")) << text.toStdString();
+    // Not kept: the heading had no other line, so the program keeps no file at all.
+    EXPECT_FALSE(QFile::exists(home.filePath(".config/balohraf/balohraf.conf")));
 
     EXPECT_EQ(program.CloseAndWait(10s), std::optional<int>(0));
 }
