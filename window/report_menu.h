@@ -19,8 +19,8 @@ class QWidget;
 namespace balohraf {
 
 // The commands of the menu, in its order.
-enum class ReportCommand { Copy, SavePdf, Print, Help };
-inline constexpr int kReportCommandCount = 4;
+enum class ReportCommand { Copy, SavePdf, Print, Help, PasteGrades };
+inline constexpr int kReportCommandCount = 5;
 
 class ReportMenu {
 public:
@@ -44,6 +44,7 @@ public:
     void SavePdf();
     void Print();
     void Help();
+    void PasteGrades();
 
 private:
     QWidget& window_;
