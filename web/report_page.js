@@ -208,10 +208,17 @@ const balohrafReport = (() => {
     const box = document.getElementById('headingBox');
     const field = (n) => document.getElementById(lines[n][0]);
     const problem = document.getElementById('headingPupilsProblem');
+    // Told as an alert while it is shown (the page's one standing alert is its start-up's).
     const showProblem = (text) => {
         problem.textContent = text;
         problem.hidden = !text;
-        field(pupilsLine).toggleAttribute('aria-invalid', Boolean(text));
+        if (text) {
+            problem.setAttribute('role', 'alert');
+            field(pupilsLine).setAttribute('aria-invalid', 'true');
+        } else {
+            problem.removeAttribute('role');
+            field(pupilsLine).removeAttribute('aria-invalid');
+        }
     };
     let answer = null;
     // OK takes the lines once the report can say what the pupils' line gives; else the

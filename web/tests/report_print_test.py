@@ -30,6 +30,8 @@ TOOLS = argparse.Namespace()
 # The heading the desktop's report tests give.
 HEADING = ['Ліцей № 3', '7-А', 'Математика', '12.03.2026', 'О. П. Коваленко']
 FIELDS = ['headingSchool', 'headingClass', 'headingSubject', 'headingDate', 'headingTeacher']
+# «Учнів у класі», the line the page keeps for its life alone.
+PUPILS = 'headingPupils'
 STORAGE_KEY = 'balohraf.heading'
 
 # The colours of the charts' bars: the grades' slate, then the four levels.
@@ -161,6 +163,9 @@ class ReportPage(BrowserTest):
         return [self.page.js('return arguments[0].value', self.page.element(name))
                 for name in FIELDS]
 
+    def pupils_line(self):
+        return self.page.js('return arguments[0].value', self.page.element(PUPILS))
+
     def fill_heading(self, lines):
         for name, line in zip(FIELDS, lines):
             self.page.js('arguments[0].value = arguments[1]', self.page.element(name), line)
@@ -206,17 +211,20 @@ class HeadingTest(ReportPage):
         self.assertEqual(dialog, {
             'title': 'Заголовок звіту',
             'note': "Рядки заголовка звіту; кожен можна залишити порожнім. Програма "
-                    "запам'ятає їх, крім дати, до наступного звіту.",
+                    "запам'ятає їх, крім дати й кількості учнів у класі, до наступного звіту.",
             'labels': [['Школа:', FIELDS[0]], ['Клас:', FIELDS[1]], ['Предмет:', FIELDS[2]],
-                       ['Дата:', FIELDS[3]], ['Учитель:', FIELDS[4]]],
+                       ['Дата:', FIELDS[3]], ['Учитель:', FIELDS[4]],
+                       ['Учнів у класі:', PUPILS]],
             'buttons': ['Гаразд', 'Скасувати'],
             'focus': FIELDS[0],
             'modal': True,
         })
-        for name, spoken in zip(FIELDS, ['Школа', 'Клас', 'Предмет', 'Дата', 'Учитель']):
+        for name, spoken in zip(FIELDS + [PUPILS],
+                                ['Школа', 'Клас', 'Предмет', 'Дата', 'Учитель', 'Учнів у класі']):
             self.assertEqual(self.page.element(name).accessible_name, spoken)
         self.assertEqual(self.heading_fields(),
                          ['', '', '', datetime.date.today().strftime('%d.%m.%Y'), ''])
+        self.assertEqual(self.pupils_line(), '')
 
     def test_the_lines_but_the_date_are_kept_once_one_is_filled_in(self):
         today = datetime.date.today().strftime('%d.%m.%Y')
