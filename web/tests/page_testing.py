@@ -229,7 +229,8 @@ window.addEventListener('keydown', copy, true);'''
 # user's leave.
 _REFUSE_READS = '''
 if (navigator.clipboard)
-    navigator.clipboard.readText = () => Promise.reject(new DOMException('Refused', 'NotAllowedError'));'''
+    navigator.clipboard.readText =
+        () => Promise.reject(new DOMException('Refused', 'NotAllowedError'));'''
 
 # In the page: the middle of an element, in the viewport's coordinates.
 _MIDDLE = ('const b = document.getElementById(arguments[0]).getBoundingClientRect();'

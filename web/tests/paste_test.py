@@ -92,7 +92,9 @@ window.balohrafIdle().then(answer);'''
 # In the page: whether the page took the last key from the browser.
 _WATCH_KEYS = '''
 window.balohrafKeyTaken = null;
-window.addEventListener('keydown', (event) => { window.balohrafKeyTaken = event.defaultPrevented; });'''
+window.addEventListener('keydown', (event) => {
+    window.balohrafKeyTaken = event.defaultPrevented;
+});'''
 
 
 def counts_typed(before):

@@ -568,7 +568,8 @@ class PrintedPageTest(PasteSession, ReportPage):
         self.assertIn('Писали роботу: 28 з 30 (93,30 %)', lines)
         # And an empty line says nothing of it.
         self.page.open()
-        self.page.js('window.balohrafPrinted = 0; window.print = () => { ++window.balohrafPrinted; };')
+        self.page.js('window.balohrafPrinted = 0;'
+                     'window.print = () => { ++window.balohrafPrinted; };')
         lines = [' '.join(line) for line in text_lines(self.print_report(JOURNAL_COUNTS,
                                                                          pupils=''))]
         self.assertFalse(any('Писали роботу:' in line for line in lines), lines)
