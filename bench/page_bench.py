@@ -78,13 +78,15 @@ def weight(page):
     text = data.decode('utf-8')
     scripts = re.findall(r'<script>(.*?)</script>', text, re.S)
     fonts = re.findall(r'url\(data:font/woff2;base64,([A-Za-z0-9+/=]+)\)', text)
-    wasm = re.findall(r'data:application/octet-stream;base64,([A-Za-z0-9+/=]+)', text)
+    wasm = re.findall(r'<script type="application/gzip" id="moduleBinary">([A-Za-z0-9+/=]+)<',
+                      text)
     return {
         'bytes': len(data),
         'gzip': len(gzip.compress(data, 9)),
         'scripts': sum(len(s.encode()) for s in scripts),
         'wasm (base64)': sum(len(w) for w in wasm),
-        'wasm': sum(len(base64.b64decode(w)) for w in wasm),
+        'wasm (gzip)': sum(len(base64.b64decode(w)) for w in wasm),
+        'wasm': sum(len(gzip.decompress(base64.b64decode(w))) for w in wasm),
         'fonts (base64)': sum(len(f) for f in fonts),
         'fonts': sum(len(base64.b64decode(f)) for f in fonts),
     }
@@ -161,11 +163,12 @@ def main():
     print('  (performance.now() is coarsened to 0.1 ms in a page that is not cross-origin '
           'isolated; the mean is finer)')
     sizes = weight(args.page)
-    print('weight (goal < 600 KB):')
+    print('weight (goal < 400 KB, < 150 KB gzip -9):')
     print(f'  {sizes["bytes"]} bytes ({sizes["bytes"] / 1024:.1f} KiB), '
           f'{sizes["gzip"]} bytes gzip -9 ({sizes["gzip"] / 1024:.1f} KiB)')
-    print(f'  inline scripts {sizes["scripts"]} bytes, of which the WebAssembly module '
-          f'{sizes["wasm (base64)"]} in base64 ({sizes["wasm"]} bytes)')
+    print(f'  inline scripts {sizes["scripts"]} bytes; the WebAssembly module '
+          f'{sizes["wasm (base64)"]} bytes in base64 ({sizes["wasm (gzip)"]} bytes gzip, '
+          f'{sizes["wasm"]} bytes)')
     print(f'  fonts {sizes["fonts (base64)"]} bytes in base64 ({sizes["fonts"]} bytes of WOFF2)')
     if args.screenshot:
         print(f'screenshot: {args.screenshot}')

@@ -2,9 +2,21 @@
 
 #include "utf.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace balohraf {
+
+namespace {
+
+// A skipped line as the preview quotes it: its cells apart by a space, not by a tab that a
+// label would draw as a wide gap or not at all.
+std::string Shown(std::string line) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return line;
+}
+
+} // namespace
 
 PastePreview DescribePaste(std::string_view text, NumberText numbers) {
     PastePreview preview;
@@ -35,7 +47,7 @@ PastePreview DescribePaste(std::string_view text, NumberText numbers) {
     if (list.skipped > 0) {
         preview.skipped = "Пропущено рядків без оцінки: " + number(list.skipped);
         if (!list.shownSkipped.empty())
-            preview.skipped += ", перший: «" + list.shownSkipped.front() + "»";
+            preview.skipped += ", перший: «" + Shown(list.shownSkipped.front()) + "»";
     }
     preview.classSize = number(graded + list.absent);
     return preview;

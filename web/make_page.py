@@ -2,7 +2,8 @@
 """Builds balohraf.html: one file holding the window's controls as the window's form file lays
 them out, the form's roles as the form model's header names them (for the script), the styles
 with the embedded faces (subset to what the page shows), the form model's WebAssembly module
-and the page's script, under a Content-Security-Policy that allows only this inline content.
+(its loader, and its binary gzip-compressed) and the page's scripts, minified (esbuild), under
+a Content-Security-Policy that allows only this inline content.
 With --site the page is the index of the installable site (make_site.py builds the rest): the
 same page, plus the link to the site's manifest, the registration of its worker, and the
 policy's leave for these two, from its own origin only.
@@ -13,17 +14,20 @@ the window's, read from its menu's source; the help is the teachers' text, made 
     make_page.py --ui Unit1.ui --look look.json --model form_model.h --menu report_menu.cpp
                  --help-text teachers.uk.md --template page.html --style page.css
                  --script page.js --report-script report_page.js
-                 --report-texts report_content.cpp --module module.js --version 1.0.0
+                 --report-texts report_content.cpp --report-texts report_content.h
+                 --module module.js
+                 --module-binary module.wasm --version 1.0.0 --esbuild /usr/bin/esbuild
                  --licence FILE... [--site] -o balohraf.html
 
 The report's page is drawn in Noto Sans, as on the desktop: its regular face embedded for the
-report alone, its bold face the window's own heavy one, each subset to the report's texts and
-what may be typed into its heading.
+report alone, its bold face the window's own heavy one, each subset to the report's texts; the
+regular face also to what may be typed into its heading, which the bold face never shows.
 """
 import argparse
 import base64
 import collections
 import colorsys
+import gzip
 import hashlib
 import html
 import io
@@ -31,6 +35,8 @@ import json
 import logging
 import pathlib
 import re
+import string
+import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
@@ -74,11 +80,12 @@ TYPED = ''.join(map(chr, range(0x20, 0x7F))) + ''.join(map(chr, range(0x400, 0x4
 HEADING = '№«»„“”‘’ʼ—–…'
 
 
-def report_texts(path):
+def report_texts(paths):
     """Every character the report's own texts hold: those of the report model's string
     literals."""
-    source = pathlib.Path(path).read_text()
-    return ''.join(sorted({c for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
+    sources = [pathlib.Path(path).read_text() for path in paths]
+    return ''.join(sorted({c for source in sources
+                           for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
                            for c in literal}))
 
 
@@ -345,6 +352,17 @@ def place_rules(controls):
     return '\n'.join(rules)
 
 
+def minified(esbuild, name, text):
+    """The script as esbuild minifies it: the same program in fewer bytes. A script's top level
+    keeps its names (the page's scripts share their globals); its texts stay UTF-8."""
+    done = subprocess.run([esbuild, '--minify', '--charset=utf8', '--target=es2020',
+                           '--log-level=warning'],
+                          input=text, capture_output=True, text=True, encoding='utf-8')
+    if done.returncode:
+        sys.exit(f'make_page: esbuild could not minify the {name}:\n{done.stderr}')
+    return done.stdout
+
+
 def csp_hash(text):
     digest = hashlib.sha256(text.encode('utf-8')).digest()
     return "'sha256-" + base64.b64encode(digest).decode('ascii') + "'"
@@ -354,9 +372,11 @@ def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
     for option in ('ui', 'look', 'model', 'menu', 'help_text', 'template', 'style', 'script',
-                   'report_script', 'report_texts', 'module', 'version', 'output'):
+                   'report_script', 'module', 'module_binary', 'version', 'esbuild',
+                   'output'):
         flag = '-o' if option == 'output' else '--' + option.replace('_', '-')
         parser.add_argument(flag, dest=option, required=True)
+    parser.add_argument('--report-texts', action='append', required=True)
     parser.add_argument('--licence', action='append', default=[])
     parser.add_argument('--site', action='store_true')
     args = parser.parse_args()
@@ -373,16 +393,25 @@ def main():
         face = STAND_INS[look['looks'].get(looks[name], look['client'])['face']]
         texts[face] = (texts.get(face, '') + control['text']
                        + (TYPED if control['kind'] == 'QLineEdit' else ''))
-    report = TYPED + HEADING + report_texts(args.report_texts)
-    texts[REPORT] = report
-    texts[HEAVY] = texts.get(HEAVY, '') + report
+    # The report's bold texts are its own captions and titles, and the grades' numbers; what
+    # the user writes (the heading's lines) is in its regular face alone.
+    report = report_texts(args.report_texts)
+    texts[REPORT] = TYPED + HEADING + report
+    texts[HEAVY] = texts.get(HEAVY, '') + report + string.digits
     faces = [font_face(face, subset_face(face, text)) for face, text in texts.items()]
     # The window's look first: the page's own rules refine it.
     style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(),
                                place_rules(controls)])
     module = pathlib.Path(args.module).read_text()
-    script = pathlib.Path(args.script).read_text()
-    report_script = pathlib.Path(args.report_script).read_text()
+    # The binary as base64 gzips poorly, and the browser decompresses gzip itself
+    # (DecompressionStream): compressed first, it takes a third of the room. No time stamp, so
+    # that the same module makes the same page.
+    module_binary = base64.b64encode(
+        gzip.compress(pathlib.Path(args.module_binary).read_bytes(), 9, mtime=0)).decode('ascii')
+    module = minified(args.esbuild, 'module', module)
+    script = minified(args.esbuild, 'script', pathlib.Path(args.script).read_text())
+    report_script = minified(args.esbuild, 'report script',
+                             pathlib.Path(args.report_script).read_text())
     for name, text in (('module', module), ('script', script), ('report script', report_script)):
         if '</script' in text.lower():
             sys.exit(f'make_page: the {name} cannot be inlined: it holds "</script"')
@@ -393,7 +422,7 @@ def main():
     scripts = [csp_hash(module), csp_hash(report_script), csp_hash(script)]
     site = []
     if args.site:
-        registration = SITE_REGISTRATION.read_text()
+        registration = minified(args.esbuild, 'registration', SITE_REGISTRATION.read_text())
         if '</script' in registration.lower():
             sys.exit('make_page: the registration cannot be inlined: it holds "</script"')
         # Into the template, before the inlined texts could hold a "</head>" of their own.
@@ -407,7 +436,7 @@ def main():
         f"script-src {' '.join(scripts)} 'wasm-unsafe-eval'",
         f"style-src {csp_hash(style)}",
         'font-src data:',
-        # The module reads its own inline binary with fetch before it decodes it by hand.
+        # The page reads the module's inline binary with fetch, which decodes its base64.
         'connect-src data:',
         *site,
         "base-uri 'none'",
@@ -419,7 +448,8 @@ def main():
                        ('@ROLES@', script_roles(roles)),
                        ('@MENU@', menu_markup(read_menu(args.menu))),
                        ('@HELP@', help_markup(args.help_text)),
-                       ('@LICENCES@', licences), ('@STYLE@', style), ('@MODULE@', module),
+                       ('@LICENCES@', licences), ('@STYLE@', style),
+                       ('@MODULE_BINARY@', module_binary), ('@MODULE@', module),
                        ('@REPORT_SCRIPT@', report_script), ('@SCRIPT@', script)):
         page = page.replace(key, value)
     pathlib.Path(args.output).write_text(page)

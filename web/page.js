@@ -126,7 +126,16 @@
     const call = (name, ...args) =>
         model.ccall(name, null, args.map(() => 'number'), args, {async: true});
 
-    model = await BalohrafModule({view, measure: balohrafReport.measure});
+    // The module's WebAssembly, as the page carries it (gzip, base64), decompressed.
+    const moduleBinary = async () => {
+        const packed = await fetch('data:application/gzip;base64,'
+                                   + control('moduleBinary').textContent);
+        return new Response(packed.body.pipeThrough(new DecompressionStream('gzip')))
+            .arrayBuffer();
+    };
+
+    model = await BalohrafModule({view, measure: balohrafReport.measure,
+                                  wasmBinary: await moduleBinary()});
     window.balohrafIdle = () => queue; // lets a test or a benchmark wait for the model
     balohrafReport.start(model, put, schedule);
 

@@ -79,4 +79,24 @@ status=0
 "$jq" -e '.error == "Floating point overflow." and (.results | length) == 12
           and .results.grade_share_1 == {"value": 50, "text": "50.00"}' \
     <"$scratch/single" >/dev/null || fail "--json of an overflow: $(cat "$scratch/single")"
+
+# --grades: the journal beside the classes; each object also says how many were absent, a
+# number where the line's marks were read and null where a bad mark stopped the reading; the
+# good classes' results are those of --batch for the counts their grades make.
+journal="$(dirname "$classes")/journal.csv"
+status=0
+"$stats" --grades --json --total --decimal-separator=. "$journal" >"$scratch/journal" 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "--grades --json: exit $status, not 1"
+printf '%s\n' "5-А;$(printf '%s;' $counts)" "5-Б;0;0;0;0;0;0;0;0;0;0;0;3" |
+    sed 's/;$//' >"$scratch/counts.csv"
+"$stats" --batch --json --decimal-separator=. "$scratch/counts.csv" >"$scratch/batch"
+"$jq" -e -R -n --argjson keys "$keys" --slurpfile batch "$scratch/batch" "$results_rule"'
+    [inputs | fromjson] as $objects
+    | all($objects[]; keys_unsorted == ["label", "results", "error", "absent"])
+      and all($objects[]; good_results($keys))
+      and [$objects[] | .absent] == [2, 2, null, 2, null, 0, 4]
+      and [$objects[] | .error | type] == ["null", "null", "string", "string", "string", "null", "null"]
+      and $objects[0].results == $batch[0].results and $objects[1].results == $batch[1].results
+      and $objects[6].label == "усього" and $objects[6].results.pupil_total.value == 36
+' <"$scratch/journal" >/dev/null || fail "--grades --json: $(cat "$scratch/journal")"
 echo "json_reader_check: all checks passed"

@@ -215,6 +215,36 @@ LABELS = [
 ]
 
 
+class Journal(unittest.TestCase):
+    """--grades: the journal beside the classes makes the sheet --batch makes of the counts its
+    grades give, with the absent pupils in one more column at the end."""
+
+    def test_the_sheet_is_the_batchs_with_the_absent_last(self):
+        journal = pathlib.Path(CLASSES).parent / "journal.csv"
+        with tempfile.TemporaryDirectory() as scratch:
+            path = pathlib.Path(scratch) / "journal.xlsx"
+            result = run(["--grades", "--total", "--decimal-separator=.", f"--xlsx={path}",
+                          str(journal)])
+            self.assertEqual(result.returncode, 1, result.stderr)
+            rows = [[cell.value for cell in row]
+                    for row in openpyxl.load_workbook(path).active.iter_rows()]
+            counts = "0;0;1;2;3;5;6;4;3;3;2;1"
+            batch_path = pathlib.Path(scratch) / "batch.xlsx"
+            run(["--batch", "--decimal-separator=.", f"--xlsx={batch_path}"],
+                input=f"5-А;{counts}\n5-Б;0;0;0;0;0;0;0;0;0;0;0;3\n".encode())
+            batch = [[cell.value for cell in row]
+                     for row in openpyxl.load_workbook(batch_path).active.iter_rows()]
+        self.assertEqual(rows[0], HEADER + ["відсутні"])
+        self.assertEqual([row[0] for row in rows[1:]],
+                         ["5-А", "5-Б; профіль", "5-В", "6-А", "6-Б", "=SUM(A1)", "усього"])
+        self.assertEqual([row[-1] for row in rows[1:]], [2, 2, None, 2, None, 0, 4])
+        self.assertEqual(rows[1][1:-1], batch[1][1:])
+        self.assertEqual(rows[2][1:-1], batch[2][1:])
+        self.assertEqual([row[ERROR] is None for row in rows[1:]],
+                         [True, True, False, False, False, True, True])
+        self.assertEqual(rows[-1][FIRST_RESULT + 16], 36)  # the total's pupils who wrote
+
+
 def lenient_unescape(text):
     """`text` as LibreOffice reads an escape: with one to four hex digits."""
     return re.sub(r"_x([0-9A-Fa-f]{1,4})_", lambda m: chr(int(m.group(1), 16)), text)

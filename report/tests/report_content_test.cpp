@@ -236,6 +236,49 @@ TEST(ReportContent, TheHeadingKeepsTheFilledInLinesWithTheirWhiteSpaceRunTogethe
     }
 }
 
+// The worked example's 30 pupils wrote; the heading says of how many on the roll.
+TEST(ReportContent, PupilsInClassGiveTheShareThatWroteOnALineOfItsOwn) {
+    const struct {
+        const char* line;
+        char32_t separator;
+        const char* value; // empty: no line in the heading
+    } cases[] = {
+        {"30", U'.', "30 з 30 (100.00 %)"},
+        {" 31 ", U'.', "30 з 31 (96.80 %)"},
+        {"35", U',', "30 з 35 (85,70 %)"},
+        {"30,5", U',', "30 з 30,5 (98,40 %)"},
+        {"3E3", U'.', "30 з 3000 (1.00 %)"},
+        {"", U'.', ""},
+        {" \t ", U'.', ""},
+    };
+    for (const auto& c : cases) {
+        const ReportFigures figures(WorkedExample(), NumberText(c.separator));
+        ReportHeadingLines lines{"Ліцей № 3", "7-А", "", "", "Коваленко"};
+        lines.pupilsInClass = c.line;
+        EXPECT_EQ(PupilsInClassProblem(c.line, figures), "") << c.line;
+        const std::vector<HeadingEntry> heading = DescribeReport(figures, lines, "1.0.0").heading;
+        if (*c.value == 0) {
+            EXPECT_EQ(heading.size(), 3u) << c.line;
+            continue;
+        }
+        ASSERT_EQ(heading.size(), 4u) << c.line;
+        EXPECT_EQ(heading.back().caption, "Писали роботу:");
+        EXPECT_EQ(heading.back().value, c.value);
+        EXPECT_TRUE(heading.back().ownLine);
+    }
+}
+
+TEST(ReportContent, PupilsInClassFewerThanWroteOrNoNumberAreRefused) {
+    const ReportFigures figures(WorkedExample(), NumberText());
+    const std::string problem = "Учнів у класі має бути число, не менше, ніж писали роботу (30).";
+    for (const char* line : {"29", "0", "-30", "тридцять", "30 учнів", "30,5", "1e400", "nan"}) {
+        EXPECT_EQ(PupilsInClassProblem(line, figures), problem) << line;
+        ReportHeadingLines lines;
+        lines.pupilsInClass = line;
+        EXPECT_THROW(DescribeReport(figures, lines, "1.0.0"), std::invalid_argument) << line;
+    }
+}
+
 TEST(ReportContent, AKeptHeadingLineIsCutWithoutSplittingACharacter) {
     const std::u16string limit(kLongestKeptHeadingLine, u'ї');
     const struct {

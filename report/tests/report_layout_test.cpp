@@ -73,6 +73,21 @@ TEST(ReportLayout, EverythingLiesOnThePageForEveryCountSet) {
     }
 }
 
+// The heading's longest form, every line and the pupils on the roll, still leaves the page whole.
+TEST(ReportLayout, TheHeadingWithPupilsInClassStaysOnThePage) {
+    ReportHeadingLines full{"Ліцей № 3", "7-А", "Математика", "12.03.2026", "Коваленко"};
+    full.pupilsInClass = "1E300";
+    const std::vector<PageItem> items = Page({1e15, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1e300}, full);
+    bool said = false;
+    for (const PageText& text : All<PageText>(items)) {
+        EXPECT_TRUE(OnPage(text.box)) << text.text;
+        said = said || text.text == "Писали роботу:";
+    }
+    EXPECT_TRUE(said);
+    for (const PageRect& rect : All<PageRect>(items))
+        EXPECT_TRUE(OnPage(rect.box)) << rect.box.x << ", " << rect.box.y;
+}
+
 // The outlined rectangles of a colour, left to right.
 std::vector<PageBox> Bars(const std::vector<PageItem>& items, Rgb colour) {
     std::vector<PageBox> bars;

@@ -39,7 +39,8 @@ TEST(CommandLine, VersionAndHelpNeedNoDisplay) {
 
     const ProgramRun help = RunWithoutDisplay({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: balohraf [--help | --version]\n")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: balohraf [--help | --version]\n"))
+        << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
 }
 
