@@ -93,6 +93,12 @@ std::optional<PastePreview> preview;
 
 // --- The report -------------------------------------------------------------------------
 
+// Keeps the message of the exception being handled for balohraf_show_report_error; only inside
+// a catch block. One copy of the handling for every export that reports so.
+[[gnu::noinline]] void KeepReportError() noexcept {
+    ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+}
+
 int CssWeight(FontWeight weight) {
     return weight == FontWeight::Bold ? 700 : weight == FontWeight::DemiBold ? 600 : 400;
 }
@@ -367,7 +373,7 @@ EMSCRIPTEN_KEEPALIVE const char* balohraf_pupils_problem(std::size_t length) {
                     : std::string();
         return pupilsProblem.c_str();
     } catch (...) {
-        ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+        KeepReportError();
         return nullptr;
     }
 }
@@ -384,7 +390,7 @@ EMSCRIPTEN_KEEPALIVE const char* balohraf_lay_out_report() {
         laidOut = ItemsJson(content.title, LayOutReport(content, PageMeasure()));
         return laidOut.c_str();
     } catch (...) {
-        ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+        KeepReportError();
         return nullptr;
     }
 }
@@ -403,7 +409,7 @@ EMSCRIPTEN_KEEPALIVE int balohraf_make_report() {
         reportHtml = ReportHtml(made);
         return 1;
     } catch (...) {
-        ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+        KeepReportError();
         return 0;
     }
 }
@@ -434,7 +440,7 @@ EMSCRIPTEN_KEEPALIVE int balohraf_describe_paste(std::size_t length) {
                                       model.Numbers()));
         return preview->hasMarks ? 1 : 0;
     } catch (...) {
-        ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+        KeepReportError();
         return -1;
     }
 }

@@ -42,7 +42,8 @@ JOURNAL_PREVIEW = {
     'grades': ['Бал', *map(str, range(1, 13))],
     'counts': ['Учнів', *JOURNAL_COUNTS],
     'absent': 'Відсутні: 2',
-    'skipped': f'Пропущено рядків без оцінки: 2, перший: «{HEADER}»',
+    # The line quoted with its cells apart by spaces.
+    'skipped': 'Пропущено рядків без оцінки: 2, перший: «' + HEADER.replace('\t', ' ') + '»',
 }
 
 NO_TEXT = ('У буфері обміну немає тексту: скопіюйте оцінки учнів з журналу чи таблиці й '
