@@ -76,10 +76,11 @@ QString ExampleTable() {
     return table;
 }
 
-const QStringList kMenuItems = {"Копіювати результати", "Зберегти звіт у PDF…", "Друкувати звіт…",
-                                "Довідка"};
-constexpr ReportCommand kCommands[] = {ReportCommand::Copy, ReportCommand::SavePdf,
-                                       ReportCommand::Print, ReportCommand::Help};
+const QStringList kMenuItems = {"Вставити оцінки учнів…", "Копіювати результати",
+                                "Зберегти звіт у PDF…", "Друкувати звіт…", "Довідка"};
+constexpr ReportCommand kCommands[] = {ReportCommand::PasteGrades, ReportCommand::Copy,
+                                       ReportCommand::SavePdf, ReportCommand::Print,
+                                       ReportCommand::Help};
 
 QString ClipboardText() {
     return QApplication::clipboard()->text();
@@ -370,8 +371,9 @@ TEST_F(ReportTest, EveryItemIsReachableByKeyboardThroughTheMenu) {
 }
 
 TEST_F(ReportTest, EachItemHasItsShortcutShownAndWorkingWindowWide) {
-    const QKeySequence keys[] = {QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+S"),
-                                 QKeySequence("Ctrl+P"), QKeySequence("F1")};
+    const QKeySequence keys[] = {QKeySequence("Ctrl+Shift+V"), QKeySequence("Ctrl+Shift+C"),
+                                 QKeySequence("Ctrl+S"), QKeySequence("Ctrl+P"),
+                                 QKeySequence("F1")};
     EnterCounts(ExampleCounts());
     for (int item = 0; item < kReportCommandCount; ++item) {
         QAction* action = Action(kCommands[item]);
