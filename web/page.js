@@ -297,7 +297,6 @@
     };
 
     // The model's preview of a text: 1 with marks, 0 with none, -1 when it could not be made.
-    // Its texts by the module's numbers (balohraf_preview_text).
     const describe = (text) => model._balohraf_describe_paste(put(text));
     // The preview's texts as the module numbers them; the counts follow, grade 1 first.
     const texts = {nothing: 0, intro: 1, gradeCaption: 2, countCaption: 3, absent: 4,

@@ -229,10 +229,11 @@ const balohrafReport = (() => {
         if (accepted) {
             given = lines.map((_, n) => field(n).value.trim());
             const found = module._balohraf_pupils_problem(put(given[pupilsLine]));
+            const told = found ? module.UTF8ToString(found) : '';
             if (!found) {
                 given = 'error';
-            } else if (module.UTF8ToString(found)) {
-                showProblem(module.UTF8ToString(found));
+            } else if (told) {
+                showProblem(told);
                 field(pupilsLine).focus();
                 field(pupilsLine).select();
                 return;
