@@ -166,11 +166,12 @@ def read_menu(path):
             entries.append(commands[name])
         else:
             sys.exit(f'make_page: {path}: the menu\'s {name} is no command of its table')
-    names = {what: re.search(rf'menu_->setAccessible{what}\(\s*QStringLiteral\("([^"]+)"\)', text)
+    names = {what: re.search(rf'menu_->setAccessible{what}\(\s*QStringLiteral\(\s*"([^"]+)"\)',
+                             text)
              for what in ('Name', 'Description')}
-    if len(commands) != 4 or sorted(e[0] for e in entries if e) != sorted(commands) \
+    if len(commands) != 5 or sorted(e[0] for e in entries if e) != sorted(commands) \
             or not all(names.values()):
-        sys.exit(f'make_page: {path}: the report menu is not four commands with a name')
+        sys.exit(f'make_page: {path}: the report menu is not five commands with a name')
     return names['Name'].group(1), names['Description'].group(1), entries
 
 

@@ -17,11 +17,16 @@
     const boxOk = control('errorOk');
     const menu = control('reportMenu');
     const menuItems = Array.from(menu.querySelectorAll('[role="menuitem"]'));
-    // The commands that make a report; Help needs none.
-    const reportItems = menuItems.filter((item) => item.dataset.command !== 'Help');
+    // The commands that make a report; Help and the paste need none.
+    const reportItems = menuItems.filter(
+        (item) => item.dataset.command !== 'Help' && item.dataset.command !== 'PasteGrades');
     const helpBox = control('helpBox');
     const helpText = control('helpText');
     const helpClose = control('helpClose');
+    const pasteBox = control('pasteBox');
+    const pasteText = control('pasteText');
+    const pasteOk = control('pasteOk');
+    const notice = control('noticeBox');
 
     let model = null;
     let title = '';
@@ -276,11 +281,145 @@
         if (closeHelp) closeHelp();
     });
 
+    // --- The paste of the pupils' grades --------------------------------------------------
+
+    // The clipboard's text where the browser hands it to the page: a permission granted, or
+    // its own Paste button pressed (Firefox, WebKit). Null where it has no such reading or
+    // the reading is refused. Asked for inside the user's gesture, as the browsers require.
+    const readClipboard = () => {
+        try {
+            if (navigator.clipboard && typeof navigator.clipboard.readText === 'function')
+                return navigator.clipboard.readText().catch(() => null);
+        } catch (error) {
+            // Refused at once.
+        }
+        return Promise.resolve(null);
+    };
+
+    // The model's preview of a text: 1 with marks, 0 with none, -1 when it could not be made.
+    const describe = (text) => model._balohraf_describe_paste(put(text));
+    // The preview's texts as the module numbers them; the counts follow, grade 1 first.
+    const texts = {nothing: 0, intro: 1, gradeCaption: 2, countCaption: 3, absent: 4,
+                   skipped: 5, classSize: 6, counts: 7};
+    const previewText = (n) => model.UTF8ToString(model._balohraf_preview_text(n),
+                                                  model._balohraf_preview_length(n));
+
+    // The preview's dialog, modal, as the heading's: with no text from the clipboard it opens
+    // on a place to paste one (its paste event gives the text; OK reads what was typed there),
+    // then shows what the model read. Resolves with true for the preview's OK, false when
+    // cancelled, or with the model's 0 or -1 for a text with nothing to preview (closed then).
+    let pasteAnswer = null;
+    const askPaste = (described) => new Promise((resolve) => {
+        const restoreFocus = keepFocus();
+        const finish = (answer) => {
+            pasteAnswer = null;
+            if (pasteBox.open) pasteBox.close();
+            restoreFocus();
+            resolve(answer);
+        };
+        const show = (found) => {
+            if (found !== 1) return finish(found);
+            control('pasteIntro').textContent = previewText(texts.intro);
+            control('pasteGradeCaption').textContent = previewText(texts.gradeCaption);
+            control('pasteCountCaption').textContent = previewText(texts.countCaption);
+            control('pasteCounts').querySelectorAll('td').forEach((cell, n) => {
+                cell.textContent = previewText(texts.counts + n);
+            });
+            control('pasteAbsent').textContent = previewText(texts.absent);
+            const skipped = control('pasteSkipped');
+            skipped.textContent = previewText(texts.skipped);
+            skipped.hidden = !skipped.textContent;
+            control('pasteEntry').hidden = true;
+            control('pastePreview').hidden = false;
+            pasteBox.setAttribute('aria-describedby', 'pasteIntro');
+            pasteOk.focus();
+        };
+        // OK: the preview's answer, or, on the place to paste, what was typed there.
+        pasteAnswer = (answer) => {
+            if (answer !== true || control('pastePreview').hidden === false) finish(answer);
+            else show(describe(pasteText.value));
+        };
+        pasteAnswer.read = (text) => show(describe(text));
+        const entry = described === null;
+        control('pasteEntry').hidden = !entry;
+        control('pastePreview').hidden = true;
+        pasteBox.setAttribute('aria-describedby', 'pasteEntryLabel');
+        pasteText.value = '';
+        pasteBox.showModal();
+        if (entry) pasteText.focus();
+        else show(described);
+    });
+    pasteText.addEventListener('paste', (event) => {
+        event.preventDefault();
+        const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+        if (pasteAnswer) pasteAnswer.read(text);
+    });
+    pasteOk.addEventListener('click', () => pasteAnswer && pasteAnswer(true));
+    control('pasteCancel').addEventListener('click', () => pasteAnswer && pasteAnswer(false));
+    pasteBox.addEventListener('cancel', (event) => {
+        event.preventDefault();
+        if (pasteAnswer) pasteAnswer(false);
+    });
+    // Enter presses the focused button in every browser (Firefox's key events do not always
+    // press it), and OK anywhere else but the place to paste, where it starts a line.
+    pasteBox.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter' || event.target === pasteText || !pasteAnswer) return;
+        event.preventDefault();
+        pasteAnswer(event.target.id !== 'pasteCancel');
+    });
+
+    // The information box: as the error box, with the application's title as its caption.
+    let closeNotice = null;
+    const showNotice = (message) => new Promise((resolve) => {
+        const restoreFocus = keepFocus();
+        control('noticeTitle').textContent = title;
+        control('noticeMessage').textContent = message;
+        closeNotice = () => {
+            closeNotice = null;
+            if (notice.open) notice.close();
+            restoreFocus();
+            resolve();
+        };
+        notice.showModal();
+        control('noticeOk').focus();
+    });
+    control('noticeOk').addEventListener('click', () => closeNotice && closeNotice());
+    notice.addEventListener('cancel', (event) => {
+        event.preventDefault();
+        if (closeNotice) closeNotice();
+    });
+    notice.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter') return;
+        event.preventDefault();
+        if (closeNotice) closeNotice();
+    });
+
+    // Paste: the clipboard read in the gesture, then, in the model's turn, the preview; its
+    // OK writes the twelve counts as typing them would (their checks' boxes as typing brings
+    // them) and gives the report's «Учнів у класі» the pupils read. A text with no mark says
+    // so and writes nothing.
+    const pasteGrades = () => {
+        const reading = readClipboard();
+        schedule(async () => {
+            const text = await reading;
+            let answer = text === null ? null : describe(text);
+            if (answer === null || answer === 1) answer = await askPaste(answer);
+            if (answer === true) {
+                balohrafReport.pupilsFromPaste(previewText(texts.classSize));
+                await call('balohraf_paste');
+            } else if (answer === 0) {
+                await showNotice(previewText(texts.nothing));
+            } else if (answer === -1) {
+                await call('balohraf_show_report_error');
+            }
+        });
+    };
+
     const commands = {Copy: copyResults, SavePdf: printMadeReport, Print: printMadeReport,
-                      Help: showHelp};
+                      Help: showHelp, PasteGrades: pasteGrades};
     const enabled = (item) => item.getAttribute('aria-disabled') !== 'true';
     // A modal box takes every key and click until it is closed, as on the desktop.
-    const modal = () => box.open || helpBox.open;
+    const modal = () => box.open || helpBox.open || pasteBox.open || notice.open;
 
     // The shortcuts as the window's menu names them ("Ctrl+Shift+C"). Ctrl is Command on a
     // Mac, as Qt maps it. A letter is matched by the character it types, or by its key's place
@@ -332,9 +471,12 @@
 
     // The page-wide shortcuts, ahead of the browser's own where it lets a page have the key.
     // A disabled command's key does nothing, and does not fall through to the browser either.
+    // Ctrl+Shift+V is the paste's in a field too, as in the window, not the browser's paste
+    // as plain text; in the paste's own place to paste it is the browser's again.
     window.addEventListener('keydown', (event) => {
         const shortcut = shortcuts.find((s) => pressed(event, s));
         if (!shortcut || event.isComposing) return;
+        if (event.target === pasteText && shortcut.item.dataset.command === 'PasteGrades') return;
         event.preventDefault();
         if (modal() || event.repeat) return;
         if (closeMenu) closeMenu(true);

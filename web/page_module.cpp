@@ -4,9 +4,11 @@
 // (Asyncify suspends the model there), so a Reset goes on after each box as on the desktop.
 // The report is the report model's page, laid out with the page's faces as the script
 // measures them and handed to the script as a list of items to draw; the clipboard's table
-// comes from the same model, as the window's does.
+// comes from the same model, as the window's does. A pasted list of grades is described by
+// the form's paste rule for the script's preview, and its counts written by the model on OK.
 #include "application_title.h"
 #include "form_model.h"
+#include "grade_paste.h"
 #include "report_content.h"
 #include "report_layout.h"
 #include "report_table.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,10 +86,18 @@ FormModel model(view);
 std::u16string incoming;
 // The clipboard's two forms of the last report made, UTF-8; empty when it could not be made.
 std::string reportText, reportHtml;
-// Why the last report could not be made.
+// Why the last report, or the last paste's preview, could not be made.
 std::u16string reportError;
+// The last paste described: its texts for the script's preview, its grades for its OK.
+std::optional<PastePreview> preview;
 
 // --- The report -------------------------------------------------------------------------
+
+// Keeps the message of the exception being handled for balohraf_show_report_error; only inside
+// a catch block. One copy of the handling for every export that reports so.
+[[gnu::noinline]] void KeepReportError() noexcept {
+    ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+}
 
 int CssWeight(FontWeight weight) {
     return weight == FontWeight::Bold ? 700 : weight == FontWeight::DemiBold ? 600 : 400;
@@ -107,8 +118,10 @@ public:
 // The figures of the report being made, from the counts as Compute reads them, and the
 // heading's lines the script hands in.
 std::optional<ReportFigures> figures;
-std::array<std::string, 5> headingLines;
-std::string laidOut;
+// The heading's lines as the dialog orders them: school, class, subject, date, teacher and
+// the pupils in the class.
+std::array<std::string, 6> headingLines;
+std::string laidOut, pupilsProblem;
 
 // The items as JSON: texts, rectangles and lines, with colours as "#rrggbb". Numbers are
 // written to a thousandth of a point, by hand: the C library's printf would weigh more than
@@ -255,6 +268,20 @@ std::string ItemsJson(std::string_view title, const std::vector<PageItem>& items
     return std::move(out);
 }
 
+// The preview's texts by the script's numbers: the message when it holds no mark, its
+// intro, the table's two captions, the absent and the skipped lines and the class's size;
+// then from kPreviewCounts each grade's count, grade 1 first.
+constexpr std::string PastePreview::*kPreviewTexts[] = {
+    &PastePreview::nothing,      &PastePreview::intro,  &PastePreview::gradeCaption,
+    &PastePreview::countCaption, &PastePreview::absent, &PastePreview::skipped,
+    &PastePreview::classSize};
+constexpr int kPreviewCounts = int(std::size(kPreviewTexts));
+
+const std::string& PreviewText(int n) {
+    return n < kPreviewCounts ? (*preview).*kPreviewTexts[n]
+                              : preview->counts.at(std::size_t(n - kPreviewCounts));
+}
+
 } // namespace
 } // namespace balohraf
 
@@ -324,7 +351,8 @@ EMSCRIPTEN_KEEPALIVE int balohraf_report_figures() {
     return figures ? 1 : 0;
 }
 
-// Heading line n (school, class, subject, date, teacher) of the report, from the buffer.
+// Heading line n (school, class, subject, date, teacher, pupils in the class) of the report,
+// from the buffer.
 EMSCRIPTEN_KEEPALIVE void balohraf_heading_line(int line, std::size_t length) {
     headingLines.at(std::size_t(line)) = Utf16ToUtf8(std::u16string_view(incoming.data(), length));
 }
@@ -334,15 +362,37 @@ EMSCRIPTEN_KEEPALIVE std::size_t balohraf_kept_line_length(std::size_t length) {
     return KeptHeadingLineLength(std::u16string_view(incoming.data(), length));
 }
 
+// Why the buffer's «Учнів у класі» line cannot go into the report being made, in the words
+// the heading dialog shows under it (UTF-8, terminated); empty when it can. Null when it could
+// not be told, its error kept for balohraf_show_report_error.
+EMSCRIPTEN_KEEPALIVE const char* balohraf_pupils_problem(std::size_t length) {
+    try {
+        pupilsProblem =
+            figures ? PupilsInClassProblem(
+                          Utf16ToUtf8(std::u16string_view(incoming.data(), length)), *figures)
+                    : std::string();
+        return pupilsProblem.c_str();
+    } catch (...) {
+        KeepReportError();
+        return nullptr;
+    }
+}
+
 // The report's page for the figures and the heading handed in, as JSON (UTF-8, terminated),
-// valid until the next call: {width, height, title, items}.
+// valid until the next call: {width, height, title, items}. Null when it cannot be made, its
+// error kept for balohraf_show_report_error.
 EMSCRIPTEN_KEEPALIVE const char* balohraf_lay_out_report() {
     if (!figures) return nullptr;
-    const ReportHeadingLines heading{headingLines[0], headingLines[1], headingLines[2],
-                                     headingLines[3], headingLines[4]};
-    const ReportContent content = DescribeReport(*figures, heading, BALOHRAF_PAGE_VERSION);
-    laidOut = ItemsJson(content.title, LayOutReport(content, PageMeasure()));
-    return laidOut.c_str();
+    try {
+        const ReportHeadingLines heading{headingLines[0], headingLines[1], headingLines[2],
+                                         headingLines[3], headingLines[4], headingLines[5]};
+        const ReportContent content = DescribeReport(*figures, heading, BALOHRAF_PAGE_VERSION);
+        laidOut = ItemsJson(content.title, LayOutReport(content, PageMeasure()));
+        return laidOut.c_str();
+    } catch (...) {
+        KeepReportError();
+        return nullptr;
+    }
 }
 
 // The report from the counts as Compute reads them, as the window's report menu makes it: 1
@@ -359,12 +409,13 @@ EMSCRIPTEN_KEEPALIVE int balohraf_make_report() {
         reportHtml = ReportHtml(made);
         return 1;
     } catch (...) {
-        ReportCurrentError([](std::u16string_view message) { reportError.assign(message); });
+        KeepReportError();
         return 0;
     }
 }
 
-// Compute's error box for the report that could not be made; returns once it is closed.
+// The error box for the report, or the paste's preview, that could not be made; returns once
+// it is closed.
 EMSCRIPTEN_KEEPALIVE void balohraf_show_report_error() {
     view.ShowError(reportError);
 }
@@ -376,6 +427,37 @@ EMSCRIPTEN_KEEPALIVE const char* balohraf_report_text(int form) {
 }
 EMSCRIPTEN_KEEPALIVE std::size_t balohraf_report_length(int form) {
     return (form == 0 ? reportText : reportHtml).size();
+}
+
+// The paste's preview of the buffer's text, the grades as the teacher copied them, for the
+// script's dialog (balohraf_preview_text) and its OK: 1 when it holds marks, 0 when it holds
+// none (then its text 0 says so), -1 when it could not be made, its error kept for
+// balohraf_show_report_error. Never suspends.
+EMSCRIPTEN_KEEPALIVE int balohraf_describe_paste(std::size_t length) {
+    preview.reset();
+    try {
+        preview.emplace(DescribePaste(Utf16ToUtf8(std::u16string_view(incoming.data(), length)),
+                                      model.Numbers()));
+        return preview->hasMarks ? 1 : 0;
+    } catch (...) {
+        KeepReportError();
+        return -1;
+    }
+}
+
+// Text n of the last preview (PreviewText), UTF-8, its length in bytes from
+// balohraf_preview_length.
+EMSCRIPTEN_KEEPALIVE const char* balohraf_preview_text(int n) {
+    return PreviewText(n).c_str();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t balohraf_preview_length(int n) {
+    return PreviewText(n).size();
+}
+
+// The paste's OK: the last preview's counts written into the count fields as typing them
+// would, each change checked (the call may suspend in a check's error box).
+EMSCRIPTEN_KEEPALIVE void balohraf_paste() {
+    if (preview && preview->hasMarks) model.PasteCounts(preview->list);
 }
 
 } // extern "C"

@@ -151,10 +151,15 @@ const balohrafReport = (() => {
     };
 
     // --- The heading ---------------------------------------------------------------------
-    // The dialog's lines in its order, and the key each is kept by; the date has none.
+    // The dialog's lines in its order, and the key each is kept by; the date and the pupils
+    // in the class have none.
     const lines = [['headingSchool', 'school'], ['headingClass', 'class'],
                    ['headingSubject', 'subject'], ['headingDate', null],
-                   ['headingTeacher', 'teacher']];
+                   ['headingTeacher', 'teacher'], ['headingPupils', null]];
+    const pupilsLine = 5;
+    // «Учнів у класі» is this test's, never kept: the pupils of the last paste, or the line as
+    // last given, for the page's life alone.
+    let pupilsInClass = '';
     // The one thing the page keeps between visits: the heading's lines but the date, once one
     // was filled in.
     const storageKey = 'balohraf.heading';
@@ -202,13 +207,42 @@ const balohrafReport = (() => {
 
     const box = document.getElementById('headingBox');
     const field = (n) => document.getElementById(lines[n][0]);
+    const problem = document.getElementById('headingPupilsProblem');
+    // Told as an alert while it is shown (the page's one standing alert is its start-up's).
+    const showProblem = (text) => {
+        problem.textContent = text;
+        problem.hidden = !text;
+        if (text) {
+            problem.setAttribute('role', 'alert');
+            field(pupilsLine).setAttribute('aria-invalid', 'true');
+        } else {
+            problem.removeAttribute('role');
+            field(pupilsLine).removeAttribute('aria-invalid');
+        }
+    };
     let answer = null;
+    // OK takes the lines once the report can say what the pupils' line gives; else the
+    // dialog stays open and says why under the line, which takes the focus.
     const close = (accepted) => {
         if (!answer) return;
+        let given = null;
+        if (accepted) {
+            given = lines.map((_, n) => field(n).value.trim());
+            const found = module._balohraf_pupils_problem(put(given[pupilsLine]));
+            const told = found ? module.UTF8ToString(found) : '';
+            if (!found) {
+                given = 'error';
+            } else if (told) {
+                showProblem(told);
+                field(pupilsLine).focus();
+                field(pupilsLine).select();
+                return;
+            }
+        }
         const settle = answer;
         answer = null;
         box.close();
-        settle(accepted ? lines.map((_, n) => field(n).value.trim()) : null);
+        settle(given);
     };
     document.getElementById('headingOk').addEventListener('click', () => close(true));
     document.getElementById('headingCancel').addEventListener('click', () => close(false));
@@ -224,10 +258,13 @@ const balohrafReport = (() => {
         }
     });
 
-    // The heading's lines, or null when the dialog was cancelled.
+    // The heading's lines, or null when the dialog was cancelled, or 'error' when the pupils'
+    // line could not be checked (its error kept for balohraf_show_report_error).
     const askHeading = () => new Promise((resolve) => {
         const start = remembered();
         start[3] = today();
+        start[pupilsLine] = pupilsInClass;
+        showProblem('');
         start.forEach((text, n) => { field(n).value = text; });
         answer = resolve;
         box.showModal();
@@ -246,10 +283,18 @@ const balohrafReport = (() => {
             if (!ready) return resolve(false);
             const heading = await askHeading();
             if (!heading) return resolve(false);
+            const failed = async () => {
+                await module.ccall('balohraf_show_report_error', null, [], [], {async: true});
+                resolve(false);
+            };
+            if (heading === 'error') return failed();
             remember(heading);
+            pupilsInClass = heading[pupilsLine];
             await facesLoaded();
             heading.forEach((line, n) => module._balohraf_heading_line(n, put(line)));
-            render(JSON.parse(module.UTF8ToString(module._balohraf_lay_out_report())));
+            const page = module._balohraf_lay_out_report();
+            if (!page) return failed();
+            render(JSON.parse(module.UTF8ToString(page)));
             titleForPrint();
             try {
                 window.print();
@@ -271,5 +316,7 @@ const balohrafReport = (() => {
             schedule = scheduleTask;
         },
         print,
+        // What «Учнів у класі» starts from after a paste: the pupils it read.
+        pupilsFromPaste(pupils) { pupilsInClass = pupils; },
     };
 })();

@@ -66,6 +66,9 @@ CANNOT = {
         'print_media': 'the print media type is emulated by the DevTools protocol alone',
         'clipboard': "WebKitGTK refuses a page's clipboard reads and writes outside a user's "
                      "gesture, and its WebDriver grants no permission",
+        'clipboard_read': "WebKitGTK asks the user with its own Paste callout before a page "
+                          "reads the clipboard, which its WebDriver can neither see nor answer "
+                          "(the key press that asked waits for it)",
         'menu_key': "WebDriver's keys have no ContextMenu key; DevTools sends it",
     },
 }
@@ -187,6 +190,47 @@ const opened = () => new Promise((resolve) => {
     return out;
 })().then(done, (error) => done({error: String(error)}));
 '''
+
+# In the page: the next key press of "q" copies the text as plain text, as the user's copy in
+# another program would leave it (a browser takes a page's copy only in a user's gesture); the
+# page never sees that key. WebKit copies nothing from a field with no text selected, so the
+# focus leaves a field for the copy and comes back with its selection.
+_COPY_ON_KEY = '''
+const text = arguments[0];
+window.balohrafCopied = null;
+const copy = (event) => {
+    if (event.key !== 'q') return;
+    window.removeEventListener('keydown', copy, true);
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const fill = (copying) => {
+        copying.clipboardData.setData('text/plain', text);
+        copying.preventDefault();
+        copying.stopImmediatePropagation();
+    };
+    const owner = document.activeElement;
+    const field = owner && 'selectionStart' in owner && owner.selectionStart !== null;
+    const selection = field ? [owner.selectionStart, owner.selectionEnd] : null;
+    if (field) owner.blur();
+    document.addEventListener('copy', fill, true);
+    try {
+        window.balohrafCopied = document.execCommand('copy');
+    } finally {
+        document.removeEventListener('copy', fill, true);
+        if (field) {
+            owner.focus();
+            owner.setSelectionRange(...selection);
+        }
+    }
+};
+window.addEventListener('keydown', copy, true);'''
+
+# In the page: its reads of the clipboard refused, as a browser refuses them without the
+# user's leave.
+_REFUSE_READS = '''
+if (navigator.clipboard)
+    navigator.clipboard.readText =
+        () => Promise.reject(new DOMException('Refused', 'NotAllowedError'));'''
 
 # In the page: the middle of an element, in the viewport's coordinates.
 _MIDDLE = ('const b = document.getElementById(arguments[0]).getBoundingClientRect();'
@@ -365,6 +409,17 @@ class PageSession:
         self.js('arguments[0].focus()', self.element(f'Edit{n}'))
         self.chord(Keys.CONTROL, 'a')
         return self.type(text)
+
+    def copy_by_gesture(self, text):
+        """Puts text on the clipboard by a copy in a real key press; the focus and the page's
+        fields stay as they are."""
+        self.js(_COPY_ON_KEY, text)
+        self.keys('q')
+        assert self.js('return window.balohrafCopied') is True, 'the copy was refused'
+
+    def refuse_clipboard_reads(self):
+        """The page's reads of the clipboard refused from now until the page is loaded again."""
+        self.js(_REFUSE_READS)
 
     def run(self, steps):
         """Steps ('change', n, text) or ('press', n, None) run inside the page; per step the

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The report menu on the page: the window's four commands as a context menu and as page-wide
-shortcuts, by mouse and keyboard; the clipboard's two forms read back; the teachers' help."""
+"""The report menu on the page: the window's five commands as a context menu and as page-wide
+shortcuts, by mouse and keyboard; the clipboard's two forms read back; the teachers' help. The
+paste's own dialog is paste_test.py's."""
 import pathlib
 import unittest
 
@@ -14,6 +15,7 @@ TEACHERS_HELP = pathlib.Path(__file__).resolve().parents[2] / 'docs' / 'teachers
 
 # The window's menu, in its order: the item, its text and its shortcut as the menu shows it.
 ITEMS = [
+    ('menuPasteGrades', 'Вставити оцінки учнів…', 'Ctrl+Shift+V'),
     ('menuCopy', 'Копіювати результати', 'Ctrl+Shift+C'),
     ('menuSavePdf', 'Зберегти звіт у PDF…', 'Ctrl+S'),
     ('menuPrint', 'Друкувати звіт…', 'Ctrl+P'),
@@ -51,6 +53,7 @@ const menu = document.getElementById('reportMenu');
 const box = menu.getBoundingClientRect();
 return {open: !menu.hidden, focused: document.activeElement.id || document.activeElement.tagName,
         left: box.left, top: box.top,
+        entries: Array.from(menu.children, (entry) => entry.id || entry.getAttribute('role')),
         disabled: Array.from(menu.querySelectorAll('[role=menuitem]'),
                              (item) => item.getAttribute('aria-disabled') === 'true')};
 '''
@@ -121,6 +124,10 @@ class MenuTest(BrowserTest):
                 self.assertEqual(self.page.element('reportMenu').aria_role, 'menu')
                 self.assertEqual(self.page.element('reportMenu').accessible_name,
                                  'Звіт і довідка')
+                # The window's order: the paste, then the report's three, then the help.
+                self.assertEqual(menu['entries'],
+                                 [ITEMS[0][0], 'separator', *(i for i, _, _ in ITEMS[1:4]),
+                                  'separator', ITEMS[4][0]])
                 for item, text, shortcut in ITEMS:
                     element = self.page.element(item)
                     self.assertEqual(element.aria_role, 'menuitem')
@@ -145,15 +152,15 @@ class MenuTest(BrowserTest):
                 self.assertIs(self.watched()['menuTaken'], False)
 
     def test_the_keyboard_opens_and_walks_the_menu(self):
-        walk = [(Keys.DOWN, 'menuSavePdf'), (Keys.DOWN, 'menuPrint'), (Keys.DOWN, 'menuHelp'),
-                (Keys.DOWN, 'menuCopy'), (Keys.UP, 'menuHelp'), (Keys.HOME, 'menuCopy'),
-                (Keys.END, 'menuHelp'), (Keys.UP, 'menuPrint')]
+        walk = [(Keys.DOWN, 'menuCopy'), (Keys.DOWN, 'menuSavePdf'), (Keys.DOWN, 'menuPrint'),
+                (Keys.DOWN, 'menuHelp'), (Keys.DOWN, 'menuPasteGrades'), (Keys.UP, 'menuHelp'),
+                (Keys.HOME, 'menuPasteGrades'), (Keys.END, 'menuHelp'), (Keys.UP, 'menuPrint')]
         for closer in (Keys.ESCAPE, Keys.TAB):
             for owner in ('Button26', 'Button1', 'Button14'):
                 with self.subTest(owner=owner, closer=closer):
                     focus(self.page, owner)
                     chord(self.page, 'Shift+F10')
-                    self.assertEqual(self.menu()['focused'], 'menuCopy')
+                    self.assertEqual(self.menu()['focused'], 'menuPasteGrades')
                     self.assertTrue(self.watched()['keyTaken'])
                     for key, item in walk:
                         self.page.keys(key)
@@ -173,7 +180,7 @@ class MenuTest(BrowserTest):
         focus(self.page, 'Button26')
         self.page.menu_key()
         self.assertTrue(self.menu()['open'])
-        self.assertEqual(self.menu()['focused'], 'menuCopy')
+        self.assertEqual(self.menu()['focused'], 'menuPasteGrades')
         self.page.keys(Keys.ESCAPE)
         self.assertEqual(self.menu()['focused'], 'Button26')
 
@@ -181,7 +188,7 @@ class MenuTest(BrowserTest):
         type_the_example(self.page)
         focus(self.page, 'Button1')
         chord(self.page, 'Shift+F10')
-        self.page.keys(Keys.DOWN, Keys.DOWN, Keys.ENTER)
+        self.page.keys(Keys.DOWN, Keys.DOWN, Keys.DOWN, Keys.ENTER)
         self.assertEqual(self.page.settle(), None)
         self.assertFalse(self.menu()['open'])
         self.assertEqual(self.watched()['printed'], 1)
@@ -191,12 +198,12 @@ class MenuTest(BrowserTest):
         self.page.mouse_click('menuHelp')
         self.assertTrue(self.page.js('return document.getElementById("helpBox").open'))
 
-    def test_copy_save_and_print_are_disabled_while_compute_is(self):
+    def test_copy_save_and_print_are_disabled_while_compute_is_and_the_paste_is_not(self):
         page = self.page
         self.assertEqual(page.click('Button6'), [])  # grade 1 to -1
         self.assertFalse(page.state()['computeEnabled'])
         right_click(page, 'client')
-        self.assertEqual(self.menu()['disabled'], [True, True, True, False])
+        self.assertEqual(self.menu()['disabled'], [False, True, True, True, False])
         # A disabled item keeps the menu open and does nothing.
         for item in ('menuCopy', 'menuSavePdf', 'menuPrint'):
             page.mouse_click(item)
@@ -211,7 +218,7 @@ class MenuTest(BrowserTest):
         self.assertEqual({k: self.watched()[k] for k in ('printed', 'copies', 'writes')},
                          {'printed': 0, 'copies': 0, 'writes': 0})
         self.assertEqual(page.click('Button5'), [])  # back to 0
-        self.assertEqual(self.menu()['disabled'], [False] * 4)
+        self.assertEqual(self.menu()['disabled'], [False] * 5)
 
     def test_a_count_that_cannot_be_read_gives_computes_box_and_nothing_else(self):
         setups = [('a count that is no number', lambda: self.page.type_into(5, 'abc'),
@@ -308,7 +315,7 @@ class ClipboardTest(BrowserTest):
         def by_keyboard_menu():
             focus(self.page, 'Button26')
             chord(self.page, 'Shift+F10')
-            self.page.keys(Keys.ENTER)
+            self.page.keys(Keys.DOWN, Keys.ENTER)
 
         def refused():
             # A browser that refuses the copy event: the asynchronous write instead.

@@ -22,14 +22,19 @@ import subprocess
 import sys
 import tempfile
 
+from selenium.webdriver.common.keys import Keys
+
 from page_testing import (EXAMPLE_COUNTS, BrowserTest, main, needs, not_a_number,
                           test_tables)
+from paste_test import JOURNAL, JOURNAL_COUNTS, PasteSession
 
 TOOLS = argparse.Namespace()
 
 # The heading the desktop's report tests give.
 HEADING = ['Ліцей № 3', '7-А', 'Математика', '12.03.2026', 'О. П. Коваленко']
 FIELDS = ['headingSchool', 'headingClass', 'headingSubject', 'headingDate', 'headingTeacher']
+# «Учнів у класі», the line the page keeps for its life alone.
+PUPILS = 'headingPupils'
 STORAGE_KEY = 'balohraf.heading'
 
 # The colours of the charts' bars: the grades' slate, then the four levels.
@@ -161,18 +166,24 @@ class ReportPage(BrowserTest):
         return [self.page.js('return arguments[0].value', self.page.element(name))
                 for name in FIELDS]
 
+    def pupils_line(self):
+        return self.page.js('return arguments[0].value', self.page.element(PUPILS))
+
     def fill_heading(self, lines):
         for name, line in zip(FIELDS, lines):
             self.page.js('arguments[0].value = arguments[1]', self.page.element(name), line)
 
-    def print_report(self, counts, heading=HEADING):
-        """The counts entered, the report's command, the heading given and OK: the printed page
-        as a PDF file."""
+    def print_report(self, counts, heading=HEADING, pupils=None):
+        """The counts entered (None: as they are), the report's command, the heading given (and
+        «Учнів у класі», unless None) and OK: the printed page as a PDF file."""
         self.caption = self.page.title()
-        self.enter_counts(counts)
+        if counts is not None:
+            self.enter_counts(counts)
         self.start_printing()
         self.wait_for_heading()
         self.fill_heading(heading)
+        if pupils is not None:
+            self.page.js('arguments[0].value = arguments[1]', self.page.element(PUPILS), pupils)
         self.page.mouse_click('headingOk')
         state, boxes = self.outcome()
         self.assertEqual((state, boxes), ({'outcome': True}, []))
@@ -206,17 +217,20 @@ class HeadingTest(ReportPage):
         self.assertEqual(dialog, {
             'title': 'Заголовок звіту',
             'note': "Рядки заголовка звіту; кожен можна залишити порожнім. Програма "
-                    "запам'ятає їх, крім дати, до наступного звіту.",
+                    "запам'ятає їх, крім дати й кількості учнів у класі, до наступного звіту.",
             'labels': [['Школа:', FIELDS[0]], ['Клас:', FIELDS[1]], ['Предмет:', FIELDS[2]],
-                       ['Дата:', FIELDS[3]], ['Учитель:', FIELDS[4]]],
+                       ['Дата:', FIELDS[3]], ['Учитель:', FIELDS[4]],
+                       ['Учнів у класі:', PUPILS]],
             'buttons': ['Гаразд', 'Скасувати'],
             'focus': FIELDS[0],
             'modal': True,
         })
-        for name, spoken in zip(FIELDS, ['Школа', 'Клас', 'Предмет', 'Дата', 'Учитель']):
+        for name, spoken in zip(FIELDS + [PUPILS],
+                                ['Школа', 'Клас', 'Предмет', 'Дата', 'Учитель', 'Учнів у класі']):
             self.assertEqual(self.page.element(name).accessible_name, spoken)
         self.assertEqual(self.heading_fields(),
                          ['', '', '', datetime.date.today().strftime('%d.%m.%Y'), ''])
+        self.assertEqual(self.pupils_line(), '')
 
     def test_the_lines_but_the_date_are_kept_once_one_is_filled_in(self):
         today = datetime.date.today().strftime('%d.%m.%Y')
@@ -334,8 +348,108 @@ class HeadingTest(ReportPage):
                 self.assertEqual(self.stored(), {})
 
 
+# In the page: the heading dialog's «Учнів у класі» line and what it says under it.
+_PUPILS = '''
+const line = document.getElementById('headingPupils');
+const problem = document.getElementById('headingPupilsProblem');
+return {open: document.getElementById('headingBox').open, value: line.value,
+        problem: problem.hidden ? null : problem.textContent, role: problem.getAttribute('role'),
+        invalid: line.getAttribute('aria-invalid'),
+        described: line.getAttribute('aria-describedby'),
+        focus: [document.activeElement.id, document.activeElement.selectionStart,
+                document.activeElement.selectionEnd]};'''
+
+
+class PupilsInClassTest(PasteSession, ReportPage):
+    """«Учнів у класі»: the last line of the heading, starting from the pupils a paste read,
+    the last given kept for the page's life and never stored; one the report cannot take keeps
+    the dialog open."""
+
+    def pupils(self):
+        return self.page.js(_PUPILS)
+
+    def paste_the_journal(self):
+        self.page.refuse_clipboard_reads()
+        self.assertEqual(self.paste_by_the_dialog(JOURNAL), ['pasteBox'])
+        self.page.mouse_click('pasteOk')
+        self.assertEqual(self.page.drain(), [])
+        self.assertEqual(self.page.texts(1, 12), JOURNAL_COUNTS)
+
+    def ask(self):
+        self.start_printing()
+        self.wait_for_heading()
+        return self.pupils()['value']
+
+    def answer(self, how, pupils=None):
+        if pupils is not None:
+            self.page.js('arguments[0].value = arguments[1]', self.page.element(PUPILS), pupils)
+        self.page.mouse_click('headingOk' if how == 'ok' else 'headingCancel')
+        state, boxes = self.outcome()
+        self.assertEqual((state, boxes), ({'outcome': how == 'ok'}, []))
+
+    def test_it_starts_from_the_pupils_pasted_and_keeps_the_last_given_for_the_pages_life(self):
+        self.enter_counts(EXAMPLE_COUNTS)
+        self.assertEqual(self.ask(), '')
+        self.answer('cancel')
+        self.paste_the_journal()
+        self.assertEqual(self.ask(), '30')
+        self.fill_heading(HEADING)
+        self.answer('ok', ' 31 ')
+        self.assertEqual(self.ask(), '31')
+        self.answer('cancel', '40')
+        self.assertEqual(self.ask(), '31')
+        self.answer('ok')
+        # A paste again: its pupils.
+        self.paste_the_journal()
+        self.assertEqual(self.ask(), '30')
+        self.answer('ok')
+        self.assertEqual(self.page.js('return window.balohrafPrinted'), 3)
+        # Stored: the four lines alone, as ever.
+        self.assertEqual({key: json.loads(value) for key, value in self.stored().items()},
+                         {STORAGE_KEY: {'school': HEADING[0], 'class': HEADING[1],
+                                        'subject': HEADING[2], 'teacher': HEADING[4]}})
+        self.page.open()
+        self.enter_counts(JOURNAL_COUNTS)
+        self.assertEqual(self.ask(), '')
+
+    def test_a_line_the_report_cannot_take_keeps_the_dialog_open_and_says_why(self):
+        problem = 'Учнів у класі має бути число, не менше, ніж писали роботу (30).'
+        cases = [('fewer than wrote', '29'), ('no number', 'тридцять'), ('below zero', '-1'),
+                 ('a number and more', '30 учнів')]
+        for name, given in cases:
+            for how in ('OK', 'Enter'):
+                with self.subTest(name, how=how):
+                    self.page.open()
+                    self.page.js('window.balohrafPrinted = 0; window.print = () => {'
+                                 ' ++window.balohrafPrinted; }; localStorage.clear();')
+                    self.enter_counts(EXAMPLE_COUNTS)
+                    self.ask()
+                    self.page.js('arguments[0].value = arguments[1]',
+                                 self.page.element(PUPILS), given)
+                    if how == 'OK':
+                        self.page.mouse_click('headingOk')
+                    else:
+                        self.page.js('arguments[0].focus()', self.page.element(FIELDS[0]))
+                        self.page.keys(Keys.ENTER)
+                    shown = self.pupils()
+                    self.assertEqual(shown, {
+                        'open': True, 'value': given, 'problem': problem, 'role': 'alert',
+                        'invalid': 'true', 'described': 'headingPupilsProblem',
+                        'focus': [PUPILS, 0, len(given)]})
+                    self.assertEqual(self.page.element(PUPILS).accessible_name,
+                                     'Учнів у класі')
+                    self.assertEqual(self.page.js('return window.balohrafPrinted'), 0)
+                    # Put right, it prints; the next dialog says nothing under the line.
+                    self.answer('ok', '30')
+                    self.assertEqual(self.page.js('return window.balohrafPrinted'), 1)
+                    self.ask()
+                    self.assertEqual(self.pupils()['problem'], None)
+                    self.assertEqual(self.pupils()['invalid'], None)
+                    self.answer('cancel')
+
+
 @needs('print')
-class PrintedPageTest(ReportPage):
+class PrintedPageTest(PasteSession, ReportPage):
 
     def test_it_is_one_a4_page_of_vectors_in_the_pages_faces_alone(self):
         pdf = self.print_report(EXAMPLE_COUNTS)
@@ -443,6 +557,22 @@ class PrintedPageTest(ReportPage):
             self.assertAlmostEqual(bar[3], found[0][3], delta=1)
             if i:
                 self.assertGreater(bar[0], found[i - 1][1])
+
+    def test_after_a_paste_the_heading_says_how_many_of_the_class_wrote(self):
+        self.page.refuse_clipboard_reads()
+        self.assertEqual(self.paste_by_the_dialog(JOURNAL), ['pasteBox'])
+        self.page.mouse_click('pasteOk')
+        self.assertEqual(self.page.drain(), [])
+        lines = [' '.join(line) for line in text_lines(self.print_report(None))]
+        # The share as the report writes every share: three significant digits, two decimals.
+        self.assertIn('Писали роботу: 28 з 30 (93,30 %)', lines)
+        # And an empty line says nothing of it.
+        self.page.open()
+        self.page.js('window.balohrafPrinted = 0;'
+                     'window.print = () => { ++window.balohrafPrinted; };')
+        lines = [' '.join(line) for line in text_lines(self.print_report(JOURNAL_COUNTS,
+                                                                         pupils=''))]
+        self.assertFalse(any('Писали роботу:' in line for line in lines), lines)
 
     def test_its_words_are_the_desktops(self):
         if not TOOLS.desktop_writer:
