@@ -580,11 +580,20 @@ class PrintedPageTest(PasteSession, ReportPage):
         page_words = words(self.print_report(EXAMPLE_COUNTS))
         self.assertEqual(page_words, words(self.desktop_pdf()))
 
-    def desktop_pdf(self):
-        """The desktop's PDF of the worked example's report under the same heading."""
+    def test_its_words_with_the_pupils_in_the_class_are_the_desktops(self):
+        if not TOOLS.desktop_writer:
+            self.skipTest('no desktop report writer (a native build with the report tests)')
+        page_words = words(self.print_report(EXAMPLE_COUNTS, pupils='32'))
+        self.assertIn('32', page_words)
+        self.assertEqual(page_words, words(self.desktop_pdf('32')))
+
+    def desktop_pdf(self, *pupils):
+        """The desktop's PDF of the worked example's report under the same heading (and
+        «Учнів у класі» when given)."""
         desktop = pathlib.Path(self.files.name) / 'desktop.pdf'
         env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
-        run_tool(TOOLS.desktop_writer, str(desktop), ',', *EXAMPLE_COUNTS, *HEADING, env=env)
+        run_tool(TOOLS.desktop_writer, str(desktop), ',', *EXAMPLE_COUNTS, *HEADING, *pupils,
+                 env=env)
         return desktop
 
 

@@ -3,6 +3,7 @@
 // compares its printed page with it.
 //
 //     report_pdf_writer OUT.pdf SEPARATOR COUNT... (12) SCHOOL CLASS SUBJECT DATE TEACHER
+//                       [PUPILS_IN_CLASS]
 #include "application.h"
 #include "report.h"
 
@@ -13,9 +14,9 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    if (argc != 1 + 2 + 12 + 5) {
+    if (argc != 1 + 2 + 12 + 5 && argc != 1 + 2 + 12 + 6) {
         std::fputs("usage: report_pdf_writer OUT.pdf SEPARATOR COUNT...(12) SCHOOL CLASS "
-                   "SUBJECT DATE TEACHER\n",
+                   "SUBJECT DATE TEACHER [PUPILS_IN_CLASS]\n",
                    stderr);
         return 2;
     }
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
         for (int g = 1; g <= 12; ++g)
             counts[g - 1] =
                 numbers.ParseCount(reinterpret_cast<const char16_t*>(given[2 + g].utf16()));
-        const balohraf::ReportHeading heading{given[15], given[16], given[17], given[18],
-                                              given[19]};
+        balohraf::ReportHeading heading{given[15], given[16], given[17], given[18], given[19]};
+        if (given.size() > 20) heading.pupilsInClass = given[20];
         balohraf::WriteReportPdf(given[1], balohraf::GradeReport(counts, numbers), heading);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "report_pdf_writer: %s\n", error.what());
