@@ -9,10 +9,12 @@ same page, plus the link to the site's manifest, the registration of its worker,
 policy's leave for these two, from its own origin only.
 The faces, sizes and colours are the window's own, from its look file; the page's style file
 adds only what the page alone has. The report menu's items, texts, shortcuts and tooltips are
-the window's, read from its menu's source; the help is the teachers' text, made HTML here.
+the window's, read from its menu's source; the help is the teachers' text, made HTML here, in
+a dialog with the window's help's title and button, read from its source.
 
     make_page.py --ui Unit1.ui --look look.json --model form_model.h --menu report_menu.cpp
-                 --help-text teachers.uk.md --template page.html --style page.css
+                 --help-text teachers.uk.md --help-window help.cpp
+                 --template page.html --style page.css
                  --script page.js --report-script report_page.js
                  --report-texts report_content.cpp --report-texts report_content.h
                  --module module.js
@@ -83,7 +85,7 @@ HEADING = '№«»„“”‘’ʼ—–…'
 def report_texts(paths):
     """Every character the report's own texts hold: those of the report model's string
     literals."""
-    sources = [pathlib.Path(path).read_text() for path in paths]
+    sources = [pathlib.Path(path).read_text(encoding='utf-8') for path in paths]
     return ''.join(sorted({c for source in sources
                            for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', source)
                            for c in literal}))
@@ -105,7 +107,7 @@ ROLES = ('kCountFieldCount', 'kFieldCount', 'kButtonCount', 'kComputeButton', 'k
 
 def read_roles(path):
     """The form's roles as the model's header names them: its `inline constexpr int` lines."""
-    text = pathlib.Path(path).read_text()
+    text = pathlib.Path(path).read_text(encoding='utf-8')
     found = dict(re.findall(r'^inline constexpr int (k\w+) = (\d+);', text, re.M))
     missing = [name for name in ROLES if name not in found]
     if missing:
@@ -147,7 +149,7 @@ PAGE_TOOLTIPS = {
 def read_menu(path):
     """The window's report menu: its accessible name and description, and its entries in
     order, each a command (name, text, shortcut, tooltip) or None for a separator."""
-    text = pathlib.Path(path).read_text()
+    text = pathlib.Path(path).read_text(encoding='utf-8')
     commands = {}
     for label, keys, tooltip, name in COMMAND.findall(text):
         parts = [k.strip() for k in keys.split('|')]
@@ -242,7 +244,7 @@ def read_form(path, version):
 def read_look(path):
     """The window's look file: the client area's look, the named looks and who wears them (by
     role, then by class), and the fields' colours."""
-    look = json.loads(pathlib.Path(path).read_text())
+    look = json.loads(pathlib.Path(path).read_text(encoding='utf-8'))
     for wearer, name in {**look['roles'], **look['classes']}.items():
         if name not in look['looks']:
             sys.exit(f'make_page: {wearer} wears {name}, no look')
@@ -368,10 +370,24 @@ def csp_hash(text):
     return "'sha256-" + base64.b64encode(digest).decode('ascii') + "'"
 
 
+def read_help_window(path):
+    """The help window's title, its text's accessible name and its close button's word, as the
+    window sets them."""
+    text = pathlib.Path(path).read_text(encoding='utf-8')
+    found = [re.search(pattern, text) for pattern in (
+        r'setWindowTitle\(QStringLiteral\("([^"]+)"\)\)',
+        r'browser->setAccessibleName\(QStringLiteral\("([^"]+)"\)\)',
+        r'button\(QDialogButtonBox::Close\)->setText\(QStringLiteral\("([^"]+)"\)\)')]
+    if not all(found):
+        sys.exit(f'make_page: {path}: no help window title, text name and close button')
+    return [html.escape(match.group(1)) for match in found]
+
+
 def main():
     logging.getLogger('fontTools').setLevel(logging.ERROR)
     parser = argparse.ArgumentParser()
-    for option in ('ui', 'look', 'model', 'menu', 'help_text', 'template', 'style', 'script',
+    for option in ('ui', 'look', 'model', 'menu', 'help_text', 'help_window', 'template',
+                   'style', 'script',
                    'report_script', 'module', 'module_binary', 'version', 'esbuild',
                    'output'):
         flag = '-o' if option == 'output' else '--' + option.replace('_', '-')
@@ -400,29 +416,29 @@ def main():
     texts[HEAVY] = texts.get(HEAVY, '') + report + string.digits
     faces = [font_face(face, subset_face(face, text)) for face, text in texts.items()]
     # The window's look first: the page's own rules refine it.
-    style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(),
+    style = '\n'.join(faces + [look_rules(look), pathlib.Path(args.style).read_text(encoding='utf-8'),
                                place_rules(controls)])
-    module = pathlib.Path(args.module).read_text()
+    module = pathlib.Path(args.module).read_text(encoding='utf-8')
     # The binary as base64 gzips poorly, and the browser decompresses gzip itself
     # (DecompressionStream): compressed first, it takes a third of the room. No time stamp, so
     # that the same module makes the same page.
     module_binary = base64.b64encode(
         gzip.compress(pathlib.Path(args.module_binary).read_bytes(), 9, mtime=0)).decode('ascii')
     module = minified(args.esbuild, 'module', module)
-    script = minified(args.esbuild, 'script', pathlib.Path(args.script).read_text())
+    script = minified(args.esbuild, 'script', pathlib.Path(args.script).read_text(encoding='utf-8'))
     report_script = minified(args.esbuild, 'report script',
-                             pathlib.Path(args.report_script).read_text())
+                             pathlib.Path(args.report_script).read_text(encoding='utf-8'))
     for name, text in (('module', module), ('script', script), ('report script', report_script)):
         if '</script' in text.lower():
             sys.exit(f'make_page: the {name} cannot be inlined: it holds "</script"')
-    licences = html.escape('\n\n\n'.join(pathlib.Path(p).read_text().strip()
+    licences = html.escape('\n\n\n'.join(pathlib.Path(p).read_text(encoding='utf-8').strip()
                                           for p in args.licence))
 
-    page = pathlib.Path(args.template).read_text()
+    page = pathlib.Path(args.template).read_text(encoding='utf-8')
     scripts = [csp_hash(module), csp_hash(report_script), csp_hash(script)]
     site = []
     if args.site:
-        registration = minified(args.esbuild, 'registration', SITE_REGISTRATION.read_text())
+        registration = minified(args.esbuild, 'registration', SITE_REGISTRATION.read_text(encoding='utf-8'))
         if '</script' in registration.lower():
             sys.exit('make_page: the registration cannot be inlined: it holds "</script"')
         # Into the template, before the inlined texts could hold a "</head>" of their own.
@@ -442,7 +458,10 @@ def main():
         "base-uri 'none'",
         "form-action 'none'",
     ])
+    help_title, help_name, help_close = read_help_window(args.help_window)
     for key, value in (('@CSP@', csp), ('@CAPTION@', html.escape(caption)),
+                       ('@HELP_TITLE@', help_title), ('@HELP_NAME@', help_name),
+                       ('@HELP_CLOSE@', help_close),
                        ('@CONTROLS@', '\n'.join(control_markup(n, c, looks[n])
                                                 for n, c in controls)),
                        ('@ROLES@', script_roles(roles)),
@@ -452,7 +471,7 @@ def main():
                        ('@MODULE_BINARY@', module_binary), ('@MODULE@', module),
                        ('@REPORT_SCRIPT@', report_script), ('@SCRIPT@', script)):
         page = page.replace(key, value)
-    pathlib.Path(args.output).write_text(page)
+    pathlib.Path(args.output).write_text(page, encoding='utf-8')
 
 
 if __name__ == '__main__':

@@ -70,7 +70,7 @@ def main():
 
     name, description = read_desktop_entry(args.desktop)
     # The window's colours: the page's background, and the frame and splash around it.
-    colour = json.loads(pathlib.Path(args.look).read_text())['client']['background']
+    colour = json.loads(pathlib.Path(args.look).read_text(encoding='utf-8'))['client']['background']
     icon = pathlib.Path(args.icon).read_bytes()
     files = {
         'index.html': pathlib.Path(args.page).read_bytes(),
@@ -95,7 +95,7 @@ def main():
     build = hashlib.sha256(''.join(f'{d}  {f}\n' for f, d in digests.items()).encode('ascii'))
     site = json.dumps({'version': args.version, 'hash': build.hexdigest()[:16],
                        'files': digests}, indent=4)
-    files['service-worker.js'] = (pathlib.Path(args.worker).read_text()
+    files['service-worker.js'] = (pathlib.Path(args.worker).read_text(encoding='utf-8')
                                   .replace('@SITE@', site).encode('utf-8'))
 
     out = pathlib.Path(args.output)
