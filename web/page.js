@@ -11,10 +11,7 @@
     for (let n = 1; n <= roles.fields; ++n) fields.push(control('Edit' + n));
     const buttons = [null];
     for (let n = 1; n <= roles.buttons; ++n) buttons.push(control('Button' + n));
-    const box = control('errorBox');
-    const boxTitle = control('errorTitle');
-    const boxMessage = control('errorMessage');
-    const boxOk = control('errorOk');
+    const errorBox = control('errorBox');
     const menu = control('reportMenu');
     const menuItems = Array.from(menu.querySelectorAll('[role="menuitem"]'));
     // The commands that make a report; Help and the paste need none.
@@ -45,35 +42,41 @@
         };
     };
 
-    // The error box: modal, the application's title as its caption, the message as plain
-    // text; resolves once closed, with the focus and the selection back where they were.
-    let closeBox = null;
-    const showError = (message) => new Promise((resolve) => {
-        const restoreFocus = keepFocus();
-        boxTitle.textContent = title;
-        boxMessage.textContent = message;
-        closeBox = () => {
-            closeBox = null;
-            if (box.open) box.close();
-            restoreFocus();
-            resolve();
-        };
-        box.showModal();
-        boxOk.focus();
-    });
-    boxOk.addEventListener('click', () => closeBox && closeBox());
-    // Escape closes the box as OK does.
-    box.addEventListener('cancel', (event) => {
-        event.preventDefault();
-        if (closeBox) closeBox();
-    });
-    // So does Enter, in every browser: Firefox's key events do not always press a focused
-    // button. Its key press is spent here, never reaching the control the focus goes back to.
-    box.addEventListener('keydown', (event) => {
-        if (event.key !== 'Enter') return;
-        event.preventDefault();
-        if (closeBox) closeBox();
-    });
+    // A message box: modal, the application's title as its caption, the message as plain
+    // text; showing it resolves once it is closed, with the focus and the selection back where
+    // they were. The error box is one, the information box another.
+    const messageBox = (dialog, name) => {
+        const ok = control(name + 'Ok');
+        let close = null;
+        ok.addEventListener('click', () => close && close());
+        // Escape closes the box as OK does.
+        dialog.addEventListener('cancel', (event) => {
+            event.preventDefault();
+            if (close) close();
+        });
+        // So does Enter, in every browser: Firefox's key events do not always press a focused
+        // button. Its key press is spent here, never reaching the control the focus goes back
+        // to.
+        dialog.addEventListener('keydown', (event) => {
+            if (event.key !== 'Enter') return;
+            event.preventDefault();
+            if (close) close();
+        });
+        return (message) => new Promise((resolve) => {
+            const restoreFocus = keepFocus();
+            control(name + 'Title').textContent = title;
+            control(name + 'Message').textContent = message;
+            close = () => {
+                close = null;
+                if (dialog.open) dialog.close();
+                restoreFocus();
+                resolve();
+            };
+            dialog.showModal();
+            ok.focus();
+        });
+    };
+    const showError = messageBox(errorBox, 'error');
 
     const view = {
         textWritten(field, text) { fields[field].value = text; },
@@ -368,31 +371,7 @@
         pasteAnswer(event.target.id !== 'pasteCancel');
     });
 
-    // The information box: as the error box, with the application's title as its caption.
-    let closeNotice = null;
-    const showNotice = (message) => new Promise((resolve) => {
-        const restoreFocus = keepFocus();
-        control('noticeTitle').textContent = title;
-        control('noticeMessage').textContent = message;
-        closeNotice = () => {
-            closeNotice = null;
-            if (notice.open) notice.close();
-            restoreFocus();
-            resolve();
-        };
-        notice.showModal();
-        control('noticeOk').focus();
-    });
-    control('noticeOk').addEventListener('click', () => closeNotice && closeNotice());
-    notice.addEventListener('cancel', (event) => {
-        event.preventDefault();
-        if (closeNotice) closeNotice();
-    });
-    notice.addEventListener('keydown', (event) => {
-        if (event.key !== 'Enter') return;
-        event.preventDefault();
-        if (closeNotice) closeNotice();
-    });
+    const showNotice = messageBox(notice, 'notice');
 
     // Paste: the clipboard read in the gesture, then, in the model's turn, the preview; its
     // OK writes the twelve counts as typing them would (their checks' boxes as typing brings
@@ -419,7 +398,7 @@
                       Help: showHelp, PasteGrades: pasteGrades};
     const enabled = (item) => item.getAttribute('aria-disabled') !== 'true';
     // A modal box takes every key and click until it is closed, as on the desktop.
-    const modal = () => box.open || helpBox.open || pasteBox.open || notice.open;
+    const modal = () => errorBox.open || helpBox.open || pasteBox.open || notice.open;
 
     // The shortcuts as the window's menu names them ("Ctrl+Shift+C"). Ctrl is Command on a
     // Mac, as Qt maps it. A letter is matched by the character it types, or by its key's place
