@@ -1,3 +1,4 @@
+#include "in_child.h"
 #include "output_file.h"
 
 #include <gtest/gtest.h>
@@ -227,18 +228,6 @@ TEST_F(OutputFileTest, SameFileComparesWhatTheNamesLeadTo) {
     EXPECT_TRUE(SameFile(Path("in.csv"), Path("hard.csv")));
     EXPECT_FALSE(SameFile(Path("in.csv"), Path("other.csv")));
     EXPECT_FALSE(SameFile(Path("in.csv"), Path("absent.csv")));
-}
-
-// Runs `body` in a child process and returns its wait status.
-int InChild(const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
 }
 
 TEST_F(OutputFileTest, AFullFileSystemIsReportedAndTheEarlierFileStays) {

@@ -1,6 +1,7 @@
 // Where the report's PDF goes: what is not a file is refused with a reason in Ukrainian and
 // left as it was, a link is followed, an existing file keeps its mode and owner, and a failed
 // write leaves an earlier report byte for byte with nothing beside it.
+#include "in_child.h"
 #include "report_fixture.h"
 
 #include <QFileInfo>
@@ -206,18 +207,6 @@ TEST_F(ReportFileTest, AnotherUsersFileKeepsItsOwnerWhenRootSavesIt) {
     EXPECT_TRUE(IsPdf(path));
     EXPECT_EQ(Status(path).st_uid, 4321u);
     EXPECT_EQ(Status(path).st_gid, 4322u);
-}
-
-// Runs `body` in a child process and returns its wait status.
-int InChild(const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
 }
 
 TEST_F(ReportFileTest, AFullDiskLeavesTheEarlierReportByteForByteAndNothingBeside) {
