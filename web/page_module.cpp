@@ -169,6 +169,13 @@ public:
         String(key);
         out_ += ':';
     }
+    void Point(double x, double y) {
+        out_ += '[';
+        Number(x);
+        out_ += ',';
+        Number(y);
+        out_ += ']';
+    }
     void Box(const PageBox& box) {
         out_ += '[';
         Number(box.x);
@@ -246,17 +253,9 @@ std::string ItemsJson(std::string_view title, const std::vector<PageItem>& items
             json.Key("kind");
             json.String("line");
             json.Key("from");
-            out += '[';
-            json.Number(line.x1);
-            out += ',';
-            json.Number(line.y1);
-            out += ']';
+            json.Point(line.x1, line.y1);
             json.Key("to");
-            out += '[';
-            json.Number(line.x2);
-            out += ',';
-            json.Number(line.y2);
-            out += ']';
+            json.Point(line.x2, line.y2);
             json.Key("colour");
             json.Colour(line.colour);
             json.Key("width");
