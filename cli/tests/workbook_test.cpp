@@ -158,6 +158,26 @@ std::map<int, double> RowNumbers(const std::string& sheet, int row) {
     return numbers;
 }
 
+// The sheet of the workbook at `path`, which is removed; none when the workbook has no sheet.
+std::optional<std::string> TakeSheet(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string zip{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+    return ZipMember(zip, "xl/worksheets/sheet1.xml");
+}
+
+// The worked example's row as numbers by column, the label's column aside: its counts as
+// typed, then each result the number its text shows.
+std::map<int, double> ExampleRowNumbers() {
+    std::map<int, double> numbers;
+    int column = 1;
+    for (const std::string_view count : kExampleCounts)
+        numbers[column++] = Number(std::string(count));
+    for (const std::string& text : test_tables::Example().Texts())
+        numbers[column++] = Number(text);
+    return numbers;
+}
+
 // The class's row below the header: its counts as typed, each result the number its text
 // shows, all as numbers.
 TEST(WorkbookFile, HoldsTheWorkedExamplesCountsAndTheNumbersItsTextsShow) {
@@ -165,19 +185,10 @@ TEST(WorkbookFile, HoldsTheWorkedExamplesCountsAndTheNumbersItsTextsShow) {
     std::istringstream in(kClassLine);
     std::ostringstream err;
     ASSERT_EQ(RunBatchToWorkbook(in, path, err, NumberText(), BatchOptions()), 0) << err.str();
-    std::ifstream file(path, std::ios::binary);
-    const std::string zip{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::filesystem::remove(path);
-
-    const std::optional<std::string> sheet = ZipMember(zip, "xl/worksheets/sheet1.xml");
+    const std::optional<std::string> sheet = TakeSheet(path);
     ASSERT_TRUE(sheet) << "no sheet in the workbook";
     const std::map<int, double> numbers = RowNumbers(*sheet, 2);
-    std::map<int, double> expected;
-    int column = 1;
-    for (const std::string_view count : kExampleCounts)
-        expected[column++] = Number(std::string(count));
-    for (const std::string& text : test_tables::Example().Texts())
-        expected[column++] = Number(text);
+    const std::map<int, double> expected = ExampleRowNumbers();
     EXPECT_EQ(numbers, expected);
     EXPECT_TRUE(RowNumbers(*sheet, 3).empty()); // one class, one row
 }
@@ -196,18 +207,10 @@ TEST(WorkbookFile, OfMarksHoldsTheirCountsAndTheAbsentLast) {
     BatchOptions options;
     options.input = BatchInput::Marks;
     ASSERT_EQ(RunBatchToWorkbook(in, path, err, NumberText(), options), 1) << err.str();
-    std::ifstream file(path, std::ios::binary);
-    const std::string zip{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::filesystem::remove(path);
-
-    const std::optional<std::string> sheet = ZipMember(zip, "xl/worksheets/sheet1.xml");
+    const std::optional<std::string> sheet = TakeSheet(path);
     ASSERT_TRUE(sheet) << "no sheet in the workbook";
-    std::map<int, double> expected;
-    int column = 1;
-    for (const std::string_view count : kExampleCounts)
-        expected[column++] = Number(std::string(count));
-    for (const std::string& text : test_tables::Example().Texts())
-        expected[column++] = Number(text);
+    std::map<int, double> expected = ExampleRowNumbers();
+    const int column = 1 + int(expected.size());
     expected[column + 1] = 2; // after the empty «помилка»
     EXPECT_EQ(RowNumbers(*sheet, 2), expected);
     EXPECT_TRUE(RowNumbers(*sheet, 3).empty()); // a bad mark: nothing read
